@@ -1,0 +1,34 @@
+// Commands that set and read a picture's display values.
+#pragma once
+
+#include <cstdint>
+
+#include "hostRecords.h"
+
+// Setters: write the picture's target fields, then ask the host to take them.
+void setColor(const ParsedComment* comment);
+void setPosition(const ParsedComment* comment);
+void setTransparency(const ParsedComment* comment);
+void setMagnification(const ParsedComment* comment);
+void setRotationAngle(const ParsedComment* comment);
+void setEffectStrength(const ParsedComment* comment);
+
+// Readers: copy the picture's current values into host variables.
+void getColor(const ParsedComment* comment);
+void getPosition(const ParsedComment* comment);
+void getTransparency(const ParsedComment* comment);
+void getMagnification(const ParsedComment* comment);
+void getRotationAngle(const ParsedComment* comment);
+void getEffectStrength(const ParsedComment* comment);
+// Writes whether a picture is flipped into a host switch.
+void reportFlipped(const ParsedComment* comment);
+
+// Degrees to the host's 256ths of a turn, wrapped to 0..255, and back.
+int32_t rotationUnitsFromDegrees(double degrees);
+int32_t degreesFromRotationUnits(double units);
+
+// The only way into host variables and switches. Numbers below 1, and numbers
+// too large to be given a size, land in a scratch cell that nothing reads;
+// numbers beyond the count grow the host's array.
+int32_t& variableCell(int32_t number);
+uint8_t& switchCell(int32_t number);

@@ -1,0 +1,75 @@
+#include "imageOps.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hostRoutines.h"
+
+namespace {
+
+int64_t pixelCount(const Image* image) {
+    if (image->width <= 0 || image->height <= 0) return 0;
+    return int64_t{image->width} * image->height;
+}
+
+// The part [first, last) of 0..length along one axis for which both the
+// source and the destination coordinate fall inside their images. Worked in
+// 64 bits so that no argument can overflow it.
+struct Span {
+    int64_t first;
+    int64_t last;
+};
+
+Span clipAxis(int64_t length, int64_t destinationStart, int64_t destinationSize,
+              int64_t sourceStart, int64_t sourceSize) {
+    Span span{0, length};
+    span.first = std::max({span.first, -destinationStart, -sourceStart});
+    span.last = std::min({span.last, destinationSize - destinationStart, sourceSize - sourceStart});
+    return span;
+}
+
+}  // namespace
+
+Image* createImage(int32_t width, int32_t height) {
+    Image* image = constructImage(imageClassReference(), 1);
+    setImageSize(image, width, height);
+    return image;
+}
+
+void freeImage(Image** holder) {
+    if (*holder == nullptr) return;
+    destroyImage(*holder, 1);
+    *holder = nullptr;
+}
+
+void clearImage(Image* image) {
+    const int64_t count = pixelCount(image);
+    if (count > 0) std::memset(image->pixels, 0, static_cast<size_t>(count));
+}
+
+void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
+               int32_t sourceY, int32_t width, int32_t height, int32_t transparent) {
+    if (width == -1) width = source->width;
+    if (height == -1) height = source->height;
+    if (width <= 0 || height <= 0) return;
+    if (pixelCount(source) == 0 || pixelCount(destination) == 0) return;
+
+    const Span columns = clipAxis(width, x, destination->width, sourceX, source->width);
+    const Span rows = clipAxis(height, y, destination->height, sourceY, source->height);
+    if (columns.first >= columns.last || rows.first >= rows.last) return;
+
+    const int64_t sourceStride = source->width;
+    const int64_t destinationStride = destination->width;
+    for (int64_t r = rows.first; r < rows.last; ++r) {
+        const uint8_t* from = source->pixels + (sourceY + r) * sourceStride + sourceX;
+        uint8_t* to = destination->pixels + (y + r) * destinationStride + x;
+        for (int64_t c = columns.first; c < columns.last; ++c) {
+            if (from[c] != transparent) to[c] = from[c];
+        }
+    }
+}
+
+void copyPalette(Image* image, const uint8_t* palette) {
+    std::memcpy(image->palette, palette, sizeof image->palette);
+    applyPalette(image);
+}

@@ -1,0 +1,29 @@
+// The plugin's image operations, built on the host's image routines. Every
+// image the plugin makes comes from createImage and goes through freeImage.
+#pragma once
+
+#include <cstdint>
+
+#include "hostRecords.h"
+
+// A new image of the given size, owned by the caller. Palette, mask flag and
+// pixels are whatever the host gives a new image.
+Image* createImage(int32_t width, int32_t height);
+
+// Destroys the image in the holder and empties the holder. An empty holder is
+// left as it is.
+void freeImage(Image** holder);
+
+// Sets every pixel to index 0.
+void clearImage(Image* image);
+
+// Copies a width x height rectangle from (sourceX, sourceY) of the source to
+// (x, y) of the destination, leaving the destination pixel wherever the
+// source pixel equals the transparent index. A width or height of exactly -1
+// stands for the source's full width or height. The rectangle is clipped to
+// both images: no byte outside either pixel block is read or written.
+void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
+               int32_t sourceY, int32_t width, int32_t height, int32_t transparent);
+
+// Copies 256 palette entries into the image and makes them take effect.
+void copyPalette(Image* image, const uint8_t* palette);

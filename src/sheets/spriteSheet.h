@@ -1,0 +1,30 @@
+// Sprite sheets: a picture's artwork cut into a grid of equal cells, of which
+// the picture shows one at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "hostRecords.h"
+
+struct SpriteSheet {
+    int32_t cellX;        // left edge of the cell shown, in the sheet image
+    int32_t cellY;        // top edge of the cell shown
+    int32_t frameWidth;
+    int32_t frameHeight;
+    Image* sheetImage;    // owned: every cell, made by the plugin
+};
+
+using SheetTable = std::map<int32_t, SpriteSheet>;
+
+// Frees the picture's sheet image and forgets the sheet; the picture keeps the
+// images it has.
+void dropSpriteSheet(int32_t pictureNumber);
+// Drops every sheet, in ascending picture number.
+void clearSpriteSheets();
+
+// Commands.
+void createSpriteSheet(const ParsedComment* comment);
+void destroySpriteSheet(const ParsedComment* comment);
+void nextFrame(const ParsedComment* comment);
+void jumpToFrame(const ParsedComment* comment);

@@ -1,0 +1,80 @@
+#include <cstdint>
+
+#include "conversion.h"
+#include "hostRoutines.h"
+#include "imageOps.h"
+#include "moduleState.h"
+#include "spriteSheet.h"
+
+namespace {
+
+constexpr const char* badResolutionText =
+    "Bad image resolution\n"
+    "Frame dimnensions not evenly dividable by spritesheet dimensions";
+
+int32_t heightOrNone(const Image* image) {
+    return image ? image->height : 0;
+}
+
+}  // namespace
+
+void dropSpriteSheet(int32_t pictureNumber) {
+    const auto entry = moduleState.sheetTable.find(pictureNumber);
+    if (entry == moduleState.sheetTable.end()) return;
+    freeImage(&entry->second.sheetImage);
+    moduleState.sheetTable.erase(entry);
+}
+
+void clearSpriteSheets() {
+    for (auto& entry : moduleState.sheetTable) freeImage(&entry.second.sheetImage);
+    moduleState.sheetTable.clear();
+}
+
+void createSpriteSheet(const ParsedComment* comment) {
+    const int32_t pictureNumber = integerParameter(comment, 0);
+    Picture* picture = lookUpPicture(pictureNumber);
+    if (picture == nullptr) return;
+
+    SheetTable& sheets = moduleState.sheetTable;
+    if (sheets.count(picture->number) != 0) {
+        dropSpriteSheet(pictureNumber);
+        // Should the picture's own number differ from the one asked for, its
+        // sheet must still go: the new entry replaces it below.
+        dropSpriteSheet(picture->number);
+    }
+
+    const int32_t frameWidth = integerParameter(comment, 1);
+    const int32_t frameHeight = integerParameter(comment, 2);
+    Image* first = picture->image;
+    Image* second = picture->secondaryImage;
+    if (first == nullptr) return;
+
+    const int64_t sheetWidth = first->width;
+    const int64_t sheetHeight = int64_t{first->height} + heightOrNone(second);
+    // A frame size of 0 or less cannot divide anything.
+    if (frameWidth <= 0 || frameHeight <= 0 || sheetWidth % frameWidth + sheetHeight % frameHeight != 0) {
+        showPluginError(badResolutionText);
+        return;
+    }
+
+    // The entry comes first: if it cannot be stored, nothing has changed yet.
+    SpriteSheet& sheet = sheets[picture->number];
+    Image* sheetImage = createImage(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
+    copyPalette(sheetImage, first->palette);
+    sheetImage->maskFlag = 0;
+    // Both images go to the top of the sheet, the second over the first.
+    drawImage(sheetImage, 0, 0, first, 0, 0, first->width, first->height, 0);
+    if (second != nullptr) {
+        drawImage(sheetImage, 0, 0, second, 0, 0, second->width, second->height, 0);
+        setImageSize(second, frameWidth, frameHeight);
+        second->maskFlag = 1;
+    }
+    setImageSize(first, frameWidth, frameHeight);
+    // Not cleared first: where the cell has index 0 the resized image shows through.
+    drawImage(first, 0, 0, sheetImage, 0, 0, frameWidth, frameHeight, 0);
+    sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage};
+}
+
+void destroySpriteSheet(const ParsedComment* comment) {
+    dropSpriteSheet(integerParameter(comment, 0));
+}

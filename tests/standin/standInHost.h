@@ -1,0 +1,109 @@
+// The stand-in host: plays the host engine for every test tier. It lays out
+// the host's address range at its real place, plants the three cells and the
+// seven routines there (called with the host's register convention, scrambling
+// ECX and EDX on return), and keeps the host's records and images in guarded,
+// pattern-filled memory so that any stray write, leak or double free shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostRecords.h"
+
+namespace standIn {
+
+enum class Routine {
+    findPicture,
+    resizeBuffer,
+    constructImage,
+    setImageSize,
+    destroyImage,
+    applyPalette,
+    refreshPicture,
+};
+
+const char* routineName(Routine routine);
+
+struct Call {
+    Routine routine;
+    uint32_t arguments[3];  // EAX, EDX, ECX as the routine received them
+    uint32_t result;        // EAX on return; 0 for routines without a result
+};
+
+struct MessageBoxCall {
+    std::string text;
+    std::string title;
+    uint32_t style;
+};
+
+// Maps the host range (once per process), plants cells, routines and the image
+// header, and resets every record, image, log and violation. Call before each
+// test; the plugin's module load comes after it.
+void install();
+
+// Frees everything the stand-in holds, including images the plugin left live.
+void reset();
+
+// --- Routine log
+const std::vector<Call>& calls();
+void clearCalls();
+size_t callCount(Routine routine);
+std::vector<Call> callsTo(Routine routine);
+
+// --- Pictures. findPicture gives null for a number without a picture.
+// Both images are host-owned, filled with a recognisable non-zero pattern.
+Picture* addPicture(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
+                    int32_t secondaryHeight);
+Picture* picture(int32_t number);  // null when absent
+void removePicture(int32_t number);
+
+// A host-owned image, as the host would hold in a picture slot.
+Image* newHostImage(int32_t width, int32_t height);
+// Sets every pixel to the given bytes (size must be width * height).
+void setPixels(Image* image, const std::vector<uint8_t>& pixels);
+std::vector<uint8_t> pixels(const Image* image);
+
+// The host variables that the cells point to. Clearing one makes the host
+// "hold no PictureManager / StateStore" at that moment.
+void setPictureManagerPresent(bool present);
+void setStateStorePresent(bool present);
+PictureManager* pictureManager();
+StateStore* stateStore();
+// Gives the store count elements, each pattern-filled, through the stand-in's
+// own allocator (the one resizeBuffer uses).
+void setVariables(int32_t count);
+void setSwitches(int32_t count);
+
+// Whether the program image check should succeed; off makes the stand-in look
+// like a process that is not the host (its image header says another base).
+void setLooksLikeHost(bool looksLikeHost);
+
+// --- Images
+bool isLiveImage(const Image* image);
+size_t liveImageCount();
+size_t pluginImageCount();  // live images made through constructImage
+bool madeByPlugin(const Image* image);
+
+// --- Checks. Guard damage around any block, double or unknown frees, bad
+// arguments to a routine (negative sizes, wrong class reference or flags, a
+// PictureManager that is not the current one) all land here.
+void checkGuards();
+const std::vector<std::string>& violations();
+
+// --- Error boxes the plugin showed, in order.
+std::vector<MessageBoxCall>& messageBoxes();
+
+// --- Host records handed to the callbacks, in guarded pattern-filled memory.
+// Parameter slots not given keep the pattern.
+ParsedComment* makeComment(const std::string& name, const std::vector<double>& numbers);
+ScriptLine* makeScriptLine(int32_t code, const std::vector<int32_t>& parameters);
+
+// Values left in ECX and EDX (and EAX for routines without a result) when a
+// routine returns.
+constexpr uint32_t scrambleEcx = 0xDEADBEEF;
+constexpr uint32_t scrambleEdx = 0xBAADF00D;
+constexpr uint32_t scrambleEax = 0xCAFEBABE;
+
+}  // namespace standIn

@@ -28,7 +28,7 @@ const char* routineName(Routine routine);
 
 struct Call {
     Routine routine;
-    uint32_t arguments[3];  // EAX, EDX, ECX as the routine received them
+    uint32_t arguments[3];  // EAX, EDX, ECX as the routine received them; 0 past its arguments
     uint32_t result;        // EAX on return; 0 for routines without a result
 };
 
@@ -69,6 +69,7 @@ std::vector<uint8_t> pixels(const Image* image);
 // "hold no PictureManager / StateStore" at that moment.
 void setPictureManagerPresent(bool present);
 void setStateStorePresent(bool present);
+// The objects themselves, whether or not the host holds them at the moment.
 PictureManager* pictureManager();
 StateStore* stateStore();
 // Gives the store count elements, each pattern-filled, through the stand-in's
@@ -85,6 +86,9 @@ bool isLiveImage(const Image* image);
 size_t liveImageCount();
 size_t pluginImageCount();  // live images made through constructImage
 bool madeByPlugin(const Image* image);
+// Which image since install this is, counting from 1 (0 when not live); the
+// key to hostPixel and newPaletteByte.
+uint32_t imageSerial(const Image* image);
 
 // --- Checks. Guard damage around any block, double or unknown frees, bad
 // arguments to a routine (negative sizes, wrong class reference or flags, a
@@ -105,5 +109,20 @@ ScriptLine* makeScriptLine(int32_t code, const std::vector<int32_t>& parameters)
 constexpr uint32_t scrambleEcx = 0xDEADBEEF;
 constexpr uint32_t scrambleEdx = 0xBAADF00D;
 constexpr uint32_t scrambleEax = 0xCAFEBABE;
+
+// Fill bytes, none of them 0 or 1, so that a test can tell which bytes anyone
+// wrote and a value that nobody set never passes for a real one.
+constexpr uint8_t recordFill = 0xC3;    // host records and objects, before their fields are set
+constexpr uint8_t arrayFill = 0x3C;     // switches and variables from setSwitches / setVariables
+constexpr uint8_t grownFill = 0xE7;     // bytes that resizeBuffer adds behind the old ones
+constexpr uint8_t newPixelFill = 0x6B;  // every pixel that setImageSize hands out
+constexpr uint8_t newImageMaskFlag = 0x5A;  // Image.maskFlag of every new image
+constexpr uint8_t pictureMaskFlag = 0x37;   // Picture.maskFlag from addPicture
+
+// Pixel (x, y) of the serial-th image the stand-in made since install (host
+// images from addPicture / newHostImage get it; never 0, rows differ).
+uint8_t hostPixel(uint32_t serial, int32_t x, int32_t y);
+// Byte k of the palette that a new image gets (never 0, differs per image).
+uint8_t newPaletteByte(uint32_t serial, int32_t k);
 
 }  // namespace standIn

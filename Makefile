@@ -1,0 +1,39 @@
+# make        builds dist/Halvox.dll (its export and import tables are checked)
+# make test   also builds and runs the unit tests (-m32) and the wine tier
+#
+# TOOLS="bench fuzz" asks tools/ensureTools.sh for extra tool sets.
+
+JOBS ?= 4
+CMAKE ?= cmake
+CTEST ?= ctest
+
+.PHONY: all tools dll unit wine test clean
+
+all: dll
+
+# Sub-makes of `make test` pass TOOLS_CHECKED=1: the check has run once.
+tools:
+	@if [ -z "$(TOOLS_CHECKED)" ]; then bash tools/ensureTools.sh $(TOOLS); fi
+
+dll: tools
+	$(CMAKE) --preset dll
+	$(CMAKE) --build --preset dll --parallel $(JOBS)
+
+unit: dll
+	$(CMAKE) --preset m32
+	$(CMAKE) --build --preset m32 --parallel $(JOBS)
+	$(CTEST) --test-dir build/m32 --output-on-failure --no-tests=error --parallel $(JOBS)
+
+wine: dll
+	bash tools/runWineTier.sh
+
+# Every tier runs even when an earlier one fails, so one run shows all
+# failures; the exit status says whether any tier failed.
+test: dll
+	@failed=""; \
+	$(MAKE) --no-print-directory TOOLS_CHECKED=1 unit || failed="$$failed unit"; \
+	$(MAKE) --no-print-directory TOOLS_CHECKED=1 wine || failed="$$failed wine"; \
+	if [ -n "$$failed" ]; then echo "make test: failed tiers:$$failed" >&2; exit 1; fi
+
+clean:
+	rm -rf build dist

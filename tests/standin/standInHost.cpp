@@ -1,0 +1,692 @@
+// The stand-in host's shared core: records, images, guarded memory, the call
+// log and the routines' handlers. Builds for the Linux test build and for the
+// Windows program alike; what differs lives in standInLinux.cpp and
+// standInWindows.cpp.
+#include "standInHost.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "hostRoutines.h"
+#include "standInPlatform.h"
+
+namespace standIn {
+
+namespace {
+
+// --- Guarded memory. Every block carries guard bytes on both sides; the
+// pattern varies byte by byte so that a stray write of any single value shows.
+constexpr size_t guardSize = 16;
+
+uint8_t guardByte(size_t index) { return static_cast<uint8_t>(0xF0 | index); }
+
+enum class BlockKind {
+    object,  // records and objects of the host, and the arrays of a script line
+    pixels,  // Image.pixels
+    buffer,  // blocks that resizeBuffer may be given: switches and variables
+};
+
+struct Block {
+    size_t size;
+    BlockKind kind;
+    std::string label;
+    bool reported;  // guard damage is reported once per block
+};
+
+struct ImageInfo {
+    bool madeByPlugin;
+    uint32_t serial;
+};
+
+// Host image bytes that the stand-in planted (cells, routines), checked
+// for stray writes like any guard.
+struct Planted {
+    uintptr_t address;
+    std::vector<uint8_t> bytes;
+    std::string name;
+    bool reported;
+};
+
+struct State {
+    std::map<uint8_t*, Block> blocks;  // by payload address
+    std::map<const Image*, ImageInfo> images;
+    std::map<int32_t, Picture*> pictures;
+    std::vector<Planted> planted;
+    std::vector<Call> calls;
+    std::vector<std::string> violations;
+    std::vector<MessageBoxCall> messageBoxes;
+    PictureManager* manager = nullptr;
+    StateStore* store = nullptr;
+    uint32_t imageSerial = 0;
+    bool rangeReady = false;
+    bool looksLikeHost = true;
+};
+
+// Function-local so that a test's static initialiser can already use it.
+State& state() {
+    static State instance;
+    return instance;
+}
+
+// The host variables that the two location cells point to. They stay at one
+// address for the whole process, as the host's own variables would: the
+// plugin keeps their locations from its load on.
+PictureManager* pictureManagerVariable = nullptr;
+StateStore* stateStoreVariable = nullptr;
+
+// What the class reference cell holds: an object of the stand-in, so that a
+// class reference from anywhere else shows.
+alignas(16) uint8_t imageClassObject[64];
+
+// A host Image is larger than the plugin's view of it; the bytes behind
+// maskFlag are host bytes that must keep their pattern.
+constexpr size_t imageRecordSize = 0x640;
+constexpr size_t pictureRecordSize = 0x100;
+constexpr size_t storeRecordSize = 0x40;
+constexpr size_t managerObjectSize = 0x40;
+static_assert(imageRecordSize >= sizeof(Image), "image record holds every field");
+static_assert(pictureRecordSize >= sizeof(Picture), "picture record holds every field");
+static_assert(storeRecordSize >= sizeof(StateStore), "store record holds every field");
+
+// Larger pixel blocks than this point at a fault, not at a real picture.
+constexpr int64_t pixelLimit = 64 * 1024 * 1024;
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+void violation(const std::string& text) { state().violations.push_back(text); }
+
+uint8_t* rawOf(uint8_t* payload) { return payload - guardSize; }
+
+bool guardsIntact(uint8_t* payload, const Block& block) {
+    const uint8_t* front = rawOf(payload);
+    const uint8_t* back = payload + block.size;
+    for (size_t i = 0; i < guardSize; ++i) {
+        if (front[i] != guardByte(i) || back[i] != guardByte(i)) return false;
+    }
+    return true;
+}
+
+void checkBlock(uint8_t* payload, Block& block) {
+    if (block.reported || guardsIntact(payload, block)) return;
+    block.reported = true;
+    violation(format("guard damaged around %s at %p (%u bytes)", block.label.c_str(),
+                     static_cast<void*>(payload), static_cast<unsigned>(block.size)));
+}
+
+uint8_t* allocate(size_t size, BlockKind kind, const std::string& label, uint8_t fill) {
+    auto* raw = static_cast<uint8_t*>(std::malloc(size + 2 * guardSize));
+    if (raw == nullptr) platform::fail("out of memory");
+    uint8_t* payload = raw + guardSize;
+    for (size_t i = 0; i < guardSize; ++i) {
+        raw[i] = guardByte(i);
+        payload[size + i] = guardByte(i);
+    }
+    std::memset(payload, fill, size);
+    state().blocks[payload] = Block{size, kind, label, false};
+    return payload;
+}
+
+const Block* findBlock(const void* payload) {
+    auto found = state().blocks.find(static_cast<uint8_t*>(const_cast<void*>(payload)));
+    return found == state().blocks.end() ? nullptr : &found->second;
+}
+
+// Checks the guards, then frees. A block that is not live is a violation
+// named after the context that tried to free it.
+void release(void* payload, const char* context) {
+    auto found = state().blocks.find(static_cast<uint8_t*>(payload));
+    if (found == state().blocks.end()) {
+        violation(format("%s: block %p is not live (never allocated by the host, or freed already)",
+                         context, payload));
+        return;
+    }
+    checkBlock(found->first, found->second);
+    std::free(rawOf(found->first));
+    state().blocks.erase(found);
+}
+
+template <typename Record>
+Record* allocateRecord(size_t size, const std::string& label) {
+    return reinterpret_cast<Record*>(allocate(size, BlockKind::object, label, recordFill));
+}
+
+// --- Images
+
+Image* makeImage(bool byPlugin) {
+    const uint32_t serial = ++state().imageSerial;
+    auto* image = allocateRecord<Image>(
+        imageRecordSize, format("image #%u (%s)", serial, byPlugin ? "plugin" : "host"));
+    image->pixels = allocate(0, BlockKind::pixels, format("pixels of image #%u", serial), newPixelFill);
+    for (int32_t k = 0; k < static_cast<int32_t>(sizeof image->palette); ++k) {
+        image->palette[k] = newPaletteByte(serial, k);
+    }
+    image->width = 0;
+    image->height = 0;
+    image->maskFlag = newImageMaskFlag;
+    state().images[image] = ImageInfo{byPlugin, serial};
+    return image;
+}
+
+// What setImageSize does, without its argument checks; the new pixels are
+// newPixelFill.
+void resizeImage(Image* image, int32_t width, int32_t height) {
+    const uint32_t serial = state().images[image].serial;
+    release(image->pixels, "setImageSize (old pixels)");
+    image->pixels = allocate(static_cast<size_t>(width) * static_cast<size_t>(height),
+                             BlockKind::pixels, format("pixels of image #%u", serial), newPixelFill);
+    image->width = width;
+    image->height = height;
+}
+
+void destroyLiveImage(Image* image, const char* context) {
+    release(image->pixels, context);
+    release(image, context);
+    state().images.erase(image);
+}
+
+bool isPicture(const Picture* picture) {
+    for (const auto& entry : state().pictures) {
+        if (entry.second == picture) return true;
+    }
+    return false;
+}
+
+bool sizeAcceptable(const char* context, int32_t width, int32_t height) {
+    if (width < 0 || height < 0) {
+        violation(format("%s: negative size %d x %d", context, width, height));
+        return false;
+    }
+    if (static_cast<int64_t>(width) * height > pixelLimit) {
+        violation(format("%s: size %d x %d is beyond any picture", context, width, height));
+        return false;
+    }
+    return true;
+}
+
+uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+void logCall(Routine routine, uint32_t eax, uint32_t edx, uint32_t ecx, uint32_t result) {
+    state().calls.push_back(Call{routine, {eax, edx, ecx}, result});
+}
+
+// --- The routines' handlers, entered from the thunks in the host range with
+// the host's register convention. They check what the plugin passes, as the
+// real host would crash or corrupt on it.
+
+Picture* HOST_REGISTER_CONVENTION findPictureHandler(PictureManager* manager, int32_t number) {
+    if (pictureManagerVariable == nullptr) {
+        violation("findPicture: called while the host holds no PictureManager");
+    } else if (manager != pictureManagerVariable) {
+        violation(format("findPicture: manager %p is not the current PictureManager %p",
+                         static_cast<void*>(manager), static_cast<void*>(pictureManagerVariable)));
+    }
+    auto found = state().pictures.find(number);
+    Picture* result = found == state().pictures.end() ? nullptr : found->second;
+    logCall(Routine::findPicture, word(manager), static_cast<uint32_t>(number), 0, word(result));
+    return result;
+}
+
+void HOST_REGISTER_CONVENTION resizeBufferHandler(void** block, int32_t newSize) {
+    logCall(Routine::resizeBuffer, word(block), static_cast<uint32_t>(newSize), 0, 0);
+    if (block == nullptr) {
+        violation("resizeBuffer: null address of the block pointer");
+        return;
+    }
+    if (newSize < 0) {
+        violation(format("resizeBuffer: negative size %d", newSize));
+        return;
+    }
+    // A null block is allowed, as the host's allocator takes it for a new one.
+    auto* old = static_cast<uint8_t*>(*block);
+    const Block* oldBlock = old == nullptr ? nullptr : findBlock(old);
+    if (old != nullptr && (oldBlock == nullptr || oldBlock->kind != BlockKind::buffer)) {
+        violation(format("resizeBuffer: block %p was not allocated by the host's allocator (or is freed)",
+                         static_cast<void*>(old)));
+        return;
+    }
+    const std::string label = oldBlock ? oldBlock->label : std::string("buffer");
+    const size_t oldSize = oldBlock ? oldBlock->size : 0;
+    uint8_t* fresh = allocate(static_cast<size_t>(newSize), BlockKind::buffer, label, grownFill);
+    if (old != nullptr) {
+        std::memcpy(fresh, old, oldSize < static_cast<size_t>(newSize) ? oldSize : newSize);
+        release(old, "resizeBuffer");
+    }
+    *block = fresh;
+}
+
+Image* HOST_REGISTER_CONVENTION constructImageHandler(ImageClass* classReference, int32_t allocateFlag) {
+    if (reinterpret_cast<uint8_t*>(classReference) != imageClassObject) {
+        violation(format("constructImage: class reference %p is not the host's image class",
+                         static_cast<void*>(classReference)));
+    }
+    if (allocateFlag != 1) violation(format("constructImage: flag %d, not 1", allocateFlag));
+    Image* image = makeImage(true);
+    logCall(Routine::constructImage, word(classReference), static_cast<uint32_t>(allocateFlag), 0,
+            word(image));
+    return image;
+}
+
+void HOST_REGISTER_CONVENTION setImageSizeHandler(Image* image, int32_t width, int32_t height) {
+    logCall(Routine::setImageSize, word(image), static_cast<uint32_t>(width),
+            static_cast<uint32_t>(height), 0);
+    if (!isLiveImage(image)) {
+        violation(format("setImageSize: %p is not a live image", static_cast<void*>(image)));
+        return;
+    }
+    if (!sizeAcceptable("setImageSize", width, height)) return;
+    resizeImage(image, width, height);
+}
+
+void HOST_REGISTER_CONVENTION destroyImageHandler(Image* image, int32_t freeFlag) {
+    logCall(Routine::destroyImage, word(image), static_cast<uint32_t>(freeFlag), 0, 0);
+    if (freeFlag != 1) violation(format("destroyImage: flag %d, not 1", freeFlag));
+    if (!isLiveImage(image)) {
+        violation(format("destroyImage: %p is not a live image (freed already, or never made)",
+                         static_cast<void*>(image)));
+        return;
+    }
+    destroyLiveImage(image, "destroyImage");
+}
+
+void HOST_REGISTER_CONVENTION applyPaletteHandler(Image* image) {
+    logCall(Routine::applyPalette, word(image), 0, 0, 0);
+    if (!isLiveImage(image)) {
+        violation(format("applyPalette: %p is not a live image", static_cast<void*>(image)));
+    }
+}
+
+void HOST_REGISTER_CONVENTION refreshPictureHandler(Picture* picture) {
+    logCall(Routine::refreshPicture, word(picture), 0, 0, 0);
+    if (!isPicture(picture)) {
+        violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
+    }
+}
+
+// --- Planting cells and routines in the host range
+
+// sub esp,12 keeps the handler's stack 16-byte aligned when the caller's was
+// (the call pushed 4); the scrambles afterwards make any caller that keeps a
+// value in ECX or EDX (or in EAX over a routine without result) fail.
+std::vector<uint8_t> thunkBytes(uintptr_t address, const void* handler, bool hasResult) {
+    std::vector<uint8_t> bytes{0x83, 0xEC, 0x0C};  // sub esp, 12
+    auto put32 = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    bytes.push_back(0xE8);  // call rel32, relative to the next instruction
+    put32(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler) - (address + bytes.size() + 4)));
+    bytes.insert(bytes.end(), {0x83, 0xC4, 0x0C});  // add esp, 12
+    bytes.push_back(0xB9);                           // mov ecx, imm32
+    put32(scrambleEcx);
+    bytes.push_back(0xBA);  // mov edx, imm32
+    put32(scrambleEdx);
+    if (!hasResult) {
+        bytes.push_back(0xB8);  // mov eax, imm32
+        put32(scrambleEax);
+    }
+    bytes.push_back(0xC3);  // ret
+    return bytes;
+}
+
+std::vector<uint8_t> cellBytes(const void* value) {
+    const uint32_t held = word(value);
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &held, 4);
+    return bytes;
+}
+
+void plantAll(const platform::Span& span) {
+    struct RoutineSite {
+        const char* name;
+        uintptr_t address;
+        const void* handler;
+        bool hasResult;
+    };
+    const RoutineSite routines[] = {
+        {"findPicture", hostAddress::findPicture, reinterpret_cast<const void*>(&findPictureHandler), true},
+        {"resizeBuffer", hostAddress::resizeBuffer, reinterpret_cast<const void*>(&resizeBufferHandler), false},
+        {"constructImage", hostAddress::constructImage, reinterpret_cast<const void*>(&constructImageHandler), true},
+        {"setImageSize", hostAddress::setImageSize, reinterpret_cast<const void*>(&setImageSizeHandler), false},
+        {"destroyImage", hostAddress::destroyImage, reinterpret_cast<const void*>(&destroyImageHandler), false},
+        {"applyPalette", hostAddress::applyPalette, reinterpret_cast<const void*>(&applyPaletteHandler), false},
+        {"refreshPicture", hostAddress::refreshPicture, reinterpret_cast<const void*>(&refreshPictureHandler), false},
+    };
+    std::vector<Planted> planted;
+    planted.push_back({hostAddress::pictureManagerLocationCell, cellBytes(&pictureManagerVariable),
+                       "the PictureManager location cell", false});
+    planted.push_back({hostAddress::stateStoreLocationCell, cellBytes(&stateStoreVariable),
+                       "the StateStore location cell", false});
+    planted.push_back({hostAddress::imageClassReferenceCell, cellBytes(imageClassObject),
+                       "the image class reference cell", false});
+    for (const auto& routine : routines) {
+        planted.push_back({routine.address, thunkBytes(routine.address, routine.handler, routine.hasResult),
+                           std::string("routine ") + routine.name, false});
+    }
+
+    // The fixed addresses must fit the range and leave each other room; a
+    // change of address that broke this would otherwise corrupt silently.
+    for (size_t i = 0; i < planted.size(); ++i) {
+        const uintptr_t begin = planted[i].address;
+        const uintptr_t end = begin + planted[i].bytes.size();
+        if (begin < reinterpret_cast<uintptr_t>(span.begin) || end > reinterpret_cast<uintptr_t>(span.end)) {
+            platform::fail(format("%s lies outside the host range", planted[i].name.c_str()).c_str());
+        }
+        for (size_t j = 0; j < i; ++j) {
+            const uintptr_t otherBegin = planted[j].address;
+            const uintptr_t otherEnd = otherBegin + planted[j].bytes.size();
+            if (begin < otherEnd && otherBegin < end) {
+                platform::fail(format("%s overlaps %s", planted[i].name.c_str(), planted[j].name.c_str()).c_str());
+            }
+        }
+    }
+
+    // Everything else in the range is int3, so that a call or jump to a wrong
+    // host address stops at once instead of running into whatever lies there.
+    std::memset(span.begin, 0xCC, static_cast<size_t>(span.end - span.begin));
+    for (const auto& item : planted) {
+        std::memcpy(reinterpret_cast<void*>(item.address), item.bytes.data(), item.bytes.size());
+    }
+    state().planted = std::move(planted);
+}
+
+}  // namespace
+
+// --- Life cycle
+
+void install() {
+    static const platform::Span span = platform::prepareHostRange();
+    reset();
+    state().rangeReady = true;
+    plantAll(span);
+    platform::writeImageHeader(true);
+    state().looksLikeHost = true;
+    std::memset(imageClassObject, recordFill, sizeof imageClassObject);
+
+    state().manager = reinterpret_cast<PictureManager*>(
+        allocate(managerObjectSize, BlockKind::object, "the PictureManager", recordFill));
+    StateStore* store = allocateRecord<StateStore>(storeRecordSize, "the StateStore");
+    store->switchCount = 0;
+    store->switches = allocate(0, BlockKind::buffer, "switches", arrayFill);
+    store->variableCount = 0;
+    store->variables = reinterpret_cast<int32_t*>(allocate(0, BlockKind::buffer, "variables", arrayFill));
+    state().store = store;
+    pictureManagerVariable = state().manager;
+    stateStoreVariable = store;
+}
+
+void reset() {
+    State& current = state();
+    // Nothing is checked here: a test that cares calls checkGuards first.
+    for (auto& entry : current.blocks) std::free(rawOf(entry.first));
+    current.blocks.clear();
+    current.images.clear();
+    current.pictures.clear();
+    current.calls.clear();
+    current.violations.clear();
+    current.messageBoxes.clear();
+    current.manager = nullptr;
+    current.store = nullptr;
+    current.imageSerial = 0;
+    pictureManagerVariable = nullptr;
+    stateStoreVariable = nullptr;
+    if (current.rangeReady && !current.looksLikeHost) platform::writeImageHeader(true);
+    current.looksLikeHost = true;
+}
+
+const char* routineName(Routine routine) {
+    switch (routine) {
+        case Routine::findPicture: return "findPicture";
+        case Routine::resizeBuffer: return "resizeBuffer";
+        case Routine::constructImage: return "constructImage";
+        case Routine::setImageSize: return "setImageSize";
+        case Routine::destroyImage: return "destroyImage";
+        case Routine::applyPalette: return "applyPalette";
+        case Routine::refreshPicture: return "refreshPicture";
+    }
+    return "unknown routine";
+}
+
+// --- Routine log
+
+const std::vector<Call>& calls() { return state().calls; }
+
+void clearCalls() { state().calls.clear(); }
+
+size_t callCount(Routine routine) {
+    size_t count = 0;
+    for (const Call& call : state().calls) count += call.routine == routine;
+    return count;
+}
+
+std::vector<Call> callsTo(Routine routine) {
+    std::vector<Call> found;
+    for (const Call& call : state().calls) {
+        if (call.routine == routine) found.push_back(call);
+    }
+    return found;
+}
+
+// --- Patterns
+
+uint8_t hostPixel(uint32_t serial, int32_t x, int32_t y) {
+    const uint32_t mixed = static_cast<uint32_t>(x) * 7u + static_cast<uint32_t>(y) * 13u + serial * 29u;
+    return static_cast<uint8_t>(mixed % 255u + 1u);
+}
+
+uint8_t newPaletteByte(uint32_t serial, int32_t k) {
+    const uint32_t mixed = static_cast<uint32_t>(k) * 5u + serial * 17u;
+    return static_cast<uint8_t>(mixed % 255u + 1u);
+}
+
+// --- Pictures
+
+Image* newHostImage(int32_t width, int32_t height) {
+    if (!sizeAcceptable("newHostImage", width, height)) width = height = 0;
+    Image* image = makeImage(false);
+    resizeImage(image, width, height);
+    const uint32_t serial = state().images[image].serial;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) image->pixels[y * width + x] = hostPixel(serial, x, y);
+    }
+    return image;
+}
+
+Picture* addPicture(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
+                    int32_t secondaryHeight) {
+    removePicture(number);
+    auto* picture = allocateRecord<Picture>(pictureRecordSize, format("picture %d", number));
+    picture->number = number;
+    picture->image = newHostImage(width, height);
+    picture->secondaryImage = newHostImage(secondaryWidth, secondaryHeight);
+    picture->maskFlag = pictureMaskFlag;
+    // Distinct values per field and per picture, so that a reader that takes
+    // the wrong field or the wrong picture shows; the target fields keep the
+    // fill, so that every byte a setter writes shows too.
+    const double base = number * 10000.0;
+    picture->currentX = base + 101.25;
+    picture->currentY = base + 202.5;
+    picture->currentMagnification = base + 303.75;
+    picture->currentTransparency[0] = base + 404.125;
+    picture->currentTransparency[1] = base + 505.375;
+    for (int k = 0; k < 4; ++k) picture->currentColor[k] = base + 606.5 + 101.0 * k;
+    picture->currentEffectStrength = base + 1010.625;
+    picture->rotationAngle = base + 1111.875;
+    state().pictures[number] = picture;
+    return picture;
+}
+
+Picture* picture(int32_t number) {
+    auto found = state().pictures.find(number);
+    return found == state().pictures.end() ? nullptr : found->second;
+}
+
+// The host erasing its picture slot: the record goes, and so does any live
+// image still in it, whoever made it.
+void removePicture(int32_t number) {
+    auto found = state().pictures.find(number);
+    if (found == state().pictures.end()) return;
+    Picture* record = found->second;
+    for (Image* image : {record->image, record->secondaryImage}) {
+        if (isLiveImage(image)) destroyLiveImage(image, "removePicture");
+    }
+    release(record, "removePicture");
+    state().pictures.erase(found);
+}
+
+void setPixels(Image* image, const std::vector<uint8_t>& pixels) {
+    if (!isLiveImage(image)) {
+        violation("setPixels: not a live image");
+        return;
+    }
+    const size_t size = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    if (pixels.size() != size) {
+        violation(format("setPixels: %u bytes for an image of %u", static_cast<unsigned>(pixels.size()),
+                         static_cast<unsigned>(size)));
+        return;
+    }
+    std::memcpy(image->pixels, pixels.data(), size);
+}
+
+std::vector<uint8_t> pixels(const Image* image) {
+    if (!isLiveImage(image)) {
+        violation("pixels: not a live image");
+        return {};
+    }
+    const size_t size = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    return std::vector<uint8_t>(image->pixels, image->pixels + size);
+}
+
+void setPictureManagerPresent(bool present) {
+    pictureManagerVariable = present ? state().manager : nullptr;
+}
+
+void setStateStorePresent(bool present) { stateStoreVariable = present ? state().store : nullptr; }
+
+PictureManager* pictureManager() { return state().manager; }
+
+StateStore* stateStore() { return state().store; }
+
+void setVariables(int32_t count) {
+    StateStore* store = state().store;
+    if (store == nullptr || count < 0) {
+        violation("setVariables: no store or a negative count");
+        return;
+    }
+    release(store->variables, "setVariables");
+    store->variables = reinterpret_cast<int32_t*>(
+        allocate(static_cast<size_t>(count) * sizeof(int32_t), BlockKind::buffer, "variables", arrayFill));
+    store->variableCount = count;
+}
+
+void setSwitches(int32_t count) {
+    StateStore* store = state().store;
+    if (store == nullptr || count < 0) {
+        violation("setSwitches: no store or a negative count");
+        return;
+    }
+    release(store->switches, "setSwitches");
+    store->switches = allocate(static_cast<size_t>(count), BlockKind::buffer, "switches", arrayFill);
+    store->switchCount = count;
+}
+
+void setLooksLikeHost(bool looksLikeHost) {
+    if (!state().rangeReady) {
+        violation("setLooksLikeHost: called before install");
+        return;
+    }
+    platform::writeImageHeader(looksLikeHost);
+    state().looksLikeHost = looksLikeHost;
+}
+
+// --- Images
+
+bool isLiveImage(const Image* image) { return state().images.count(image) != 0; }
+
+size_t liveImageCount() { return state().images.size(); }
+
+size_t pluginImageCount() {
+    size_t count = 0;
+    for (const auto& entry : state().images) count += entry.second.madeByPlugin;
+    return count;
+}
+
+bool madeByPlugin(const Image* image) {
+    auto found = state().images.find(image);
+    return found != state().images.end() && found->second.madeByPlugin;
+}
+
+uint32_t imageSerial(const Image* image) {
+    auto found = state().images.find(image);
+    return found == state().images.end() ? 0 : found->second.serial;
+}
+
+// --- Checks
+
+void checkGuards() {
+    for (auto& entry : state().blocks) checkBlock(entry.first, entry.second);
+    for (Planted& item : state().planted) {
+        if (item.reported) continue;
+        if (std::memcmp(reinterpret_cast<const void*>(item.address), item.bytes.data(), item.bytes.size()) != 0) {
+            item.reported = true;
+            violation(format("%s at 0x%X was overwritten", item.name.c_str(), static_cast<unsigned>(item.address)));
+        }
+    }
+}
+
+const std::vector<std::string>& violations() { return state().violations; }
+
+std::vector<MessageBoxCall>& messageBoxes() { return state().messageBoxes; }
+
+// --- Records handed to the callbacks
+
+ParsedComment* makeComment(const std::string& name, const std::vector<double>& numbers) {
+    auto* comment = allocateRecord<ParsedComment>(sizeof(ParsedComment), "comment " + name);
+    size_t length = name.size();
+    if (length >= sizeof comment->name) {
+        violation("makeComment: name longer than the host's field");
+        length = sizeof comment->name - 1;
+    }
+    std::memcpy(comment->name, name.data(), length);
+    comment->name[length] = '\0';
+    const size_t slots = sizeof comment->parameters / sizeof comment->parameters[0];
+    if (numbers.size() > slots) violation("makeComment: more parameters than the host's record holds");
+    for (size_t k = 0; k < numbers.size() && k < slots; ++k) comment->parameters[k].number = numbers[k];
+    return comment;
+}
+
+// A line without parameters gets a null array, so that a read of a parameter
+// that does not exist faults instead of finding a plausible value.
+ScriptLine* makeScriptLine(int32_t code, const std::vector<int32_t>& parameters) {
+    auto* line = allocateRecord<ScriptLine>(sizeof(ScriptLine) + 16, format("script line %d", code));
+    line->code = code;
+    line->parameterCount = static_cast<int32_t>(parameters.size());
+    line->parameters = nullptr;
+    if (!parameters.empty()) {
+        line->parameters = reinterpret_cast<int32_t*>(allocate(parameters.size() * sizeof(int32_t), BlockKind::object,
+                                                               format("parameters of script line %d", code), recordFill));
+        std::memcpy(line->parameters, parameters.data(), parameters.size() * sizeof(int32_t));
+    }
+    return line;
+}
+
+namespace platform {
+
+void fail(const char* reason) {
+    std::fprintf(stderr, "stand-in host: %s\n", reason);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace platform
+
+}  // namespace standIn

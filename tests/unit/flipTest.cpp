@@ -1,0 +1,430 @@
+// Mirroring a picture and undoing it, alone and together with sprite sheets,
+// driven through onComment and the erase-picture line.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+uint32_t address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+std::vector<uint8_t> bytesOf(const Picture* picture) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
+    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
+}
+
+// Offsets of the picture record that differ outside its two image fields.
+std::string changedOutsideImages(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+    const size_t imagesBegin = offsetof(Picture, image);
+    const size_t imagesEnd = offsetof(Picture, secondaryImage) + sizeof(Picture::secondaryImage);
+    std::ostringstream changed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if ((i < imagesBegin || i >= imagesEnd) && before[i] != after[i]) changed << " 0x" << std::hex << i;
+    }
+    return changed.str();
+}
+
+// Row after row, each row read right to left.
+std::vector<uint8_t> mirrored(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+    std::vector<uint8_t> result(pixels.size());
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) result[y * width + x] = pixels[y * width + (width - 1 - x)];
+    }
+    return result;
+}
+
+// Non-zero pixels that differ per position and per seed.
+std::vector<uint8_t> patternPixels(int32_t width, int32_t height, uint8_t seed) {
+    std::vector<uint8_t> result(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < result.size(); ++i) result[i] = static_cast<uint8_t>(1 + (seed + i * 7) % 250);
+    return result;
+}
+
+void fillPalette(Image* image, uint8_t seed) {
+    for (size_t k = 0; k < sizeof image->palette; ++k) image->palette[k] = static_cast<uint8_t>(seed + k * 13);
+}
+
+std::vector<uint8_t> paletteOf(const Image* image) {
+    return std::vector<uint8_t>(image->palette, image->palette + sizeof image->palette);
+}
+
+// The rectangle of an image, row after row.
+std::vector<uint8_t> region(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y,
+                            int32_t regionWidth, int32_t regionHeight) {
+    std::vector<uint8_t> result;
+    for (int32_t r = 0; r < regionHeight; ++r) {
+        for (int32_t c = 0; c < regionWidth; ++c) result.push_back(pixels[(y + r) * width + x + c]);
+    }
+    return result;
+}
+
+std::vector<uint32_t> destroyedImages() {
+    std::vector<uint32_t> result;
+    for (const standIn::Call& call : standIn::callsTo(Routine::destroyImage)) result.push_back(call.arguments[0]);
+    return result;
+}
+
+class FlipTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        standIn::setSwitches(1);
+    }
+
+    static bool flip(int32_t pictureNumber) {
+        return comment("hvx_flip_picture", {static_cast<double>(pictureNumber)});
+    }
+
+    // What hvx_is_flipped writes for the picture.
+    static bool flippedPerHost(int32_t pictureNumber) {
+        standIn::stateStore()->switches[0] = standIn::arrayFill;
+        comment("hvx_is_flipped", {static_cast<double>(pictureNumber), 1});
+        return standIn::stateStore()->switches[0] == 1;
+    }
+};
+
+TEST_F(FlipTest, copiesAreMirroredWithTheSourcePaletteAndThePictureMaskFlag) {
+    Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
+    Image* first = picture->image;
+    Image* second = picture->secondaryImage;
+    standIn::setPixels(first, {1, 2, 3, 4, 5, 6});
+    standIn::setPixels(second, {7, 8, 9, 10, 11, 12});
+    fillPalette(first, 5);
+    fillPalette(second, 99);
+    picture->maskFlag = 0x21;
+    first->maskFlag = 0x44;
+    second->maskFlag = 0x55;
+    const std::vector<uint8_t> pictureBefore = bytesOf(picture);
+    const std::vector<uint8_t> firstPalette = paletteOf(first);
+    const std::vector<uint8_t> secondPalette = paletteOf(second);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(flip(1)) << "the comment is the plugin's";
+
+    Image* firstCopy = picture->image;
+    Image* secondCopy = picture->secondaryImage;
+    ASSERT_NE(firstCopy, first) << "the picture must show a copy";
+    ASSERT_NE(secondCopy, second) << "the secondary slot must show a copy";
+    ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << "first copy comes from constructImage";
+    ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << "second copy comes from constructImage";
+    EXPECT_EQ(firstCopy->width, 3) << "first copy width";
+    EXPECT_EQ(firstCopy->height, 2) << "first copy height";
+    EXPECT_EQ(standIn::pixels(firstCopy), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4})) << "first copy pixels";
+    EXPECT_EQ(standIn::pixels(secondCopy), (std::vector<uint8_t>{9, 8, 7, 12, 11, 10})) << "second copy pixels";
+    EXPECT_EQ(paletteOf(firstCopy), firstPalette) << "first copy palette";
+    EXPECT_EQ(paletteOf(secondCopy), secondPalette) << "second copy palette";
+    EXPECT_EQ(firstCopy->maskFlag, 0x21) << "first copy carries Picture.maskFlag";
+    EXPECT_EQ(secondCopy->maskFlag, 0x21) << "second copy carries Picture.maskFlag";
+
+    EXPECT_EQ(standIn::pixels(first), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6})) << "own first image untouched";
+    EXPECT_EQ(standIn::pixels(second), (std::vector<uint8_t>{7, 8, 9, 10, 11, 12})) << "own second image untouched";
+    EXPECT_EQ(first->maskFlag, 0x44) << "own first image keeps its mask flag";
+    EXPECT_TRUE(standIn::isLiveImage(first) && standIn::isLiveImage(second)) << "own images are kept alive";
+    EXPECT_EQ(changedOutsideImages(pictureBefore, bytesOf(picture)), "")
+        << "picture bytes changed outside its image fields at these offsets";
+
+    const std::vector<standIn::Call> palettes = standIn::callsTo(Routine::applyPalette);
+    ASSERT_EQ(palettes.size(), 2u) << "applyPalette once per copy";
+    EXPECT_EQ(palettes[0].arguments[0], address(firstCopy)) << "first applyPalette";
+    EXPECT_EQ(palettes[1].arguments[0], address(secondCopy)) << "second applyPalette";
+    EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "flipping refreshes nothing";
+    EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "flipping frees nothing";
+    EXPECT_TRUE(flippedPerHost(1)) << "picture 1 is flipped";
+}
+
+TEST_F(FlipTest, eachImageIsMirroredWithItsOwnSize) {
+    struct Row {
+        const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight;
+    };
+    const Row rows[] = {
+        {"one pixel wide: copy equals source", 1, 4, 1, 1},
+        {"height 0: copy equals the empty source", 3, 0, 5, 0},
+        {"different sizes", 4, 3, 2, 5},
+        {"a row and a column", 7, 1, 1, 7},
+    };
+    int32_t pictureNumber = 0;
+    for (const Row& row : rows) {
+        ++pictureNumber;
+        Picture* picture = standIn::addPicture(pictureNumber, row.width, row.height, row.secondaryWidth,
+                                               row.secondaryHeight);
+        const std::vector<uint8_t> first = patternPixels(row.width, row.height, 3);
+        const std::vector<uint8_t> second = patternPixels(row.secondaryWidth, row.secondaryHeight, 101);
+        standIn::setPixels(picture->image, first);
+        standIn::setPixels(picture->secondaryImage, second);
+
+        flip(pictureNumber);
+
+        const Image* firstCopy = picture->image;
+        const Image* secondCopy = picture->secondaryImage;
+        ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << row.context << ": first copy";
+        ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << row.context << ": second copy";
+        EXPECT_EQ(firstCopy->width, row.width) << row.context << ": first copy width";
+        EXPECT_EQ(firstCopy->height, row.height) << row.context << ": first copy height";
+        EXPECT_EQ(secondCopy->width, row.secondaryWidth) << row.context << ": second copy width";
+        EXPECT_EQ(secondCopy->height, row.secondaryHeight) << row.context << ": second copy height";
+        EXPECT_EQ(standIn::pixels(firstCopy), mirrored(first, row.width, row.height))
+            << row.context << ": first copy pixels";
+        EXPECT_EQ(standIn::pixels(secondCopy), mirrored(second, row.secondaryWidth, row.secondaryHeight))
+            << row.context << ": second copy pixels";
+        if (row.width == 1 || row.height == 0) {
+            EXPECT_EQ(standIn::pixels(firstCopy), first) << row.context << ": nothing to mirror";
+        }
+    }
+}
+
+TEST_F(FlipTest, flippingTwiceGivesBackTheSameImagesAndFreesTheCopies) {
+    Picture* picture = standIn::addPicture(1, 3, 2, 2, 3);
+    Image* first = picture->image;
+    Image* second = picture->secondaryImage;
+    const std::vector<uint8_t> firstPixels = standIn::pixels(first);
+    const std::vector<uint8_t> secondPixels = standIn::pixels(second);
+    const std::vector<uint8_t> pictureBefore = bytesOf(picture);
+    const size_t liveBefore = standIn::liveImageCount();
+    standIn::clearCalls();
+
+    flip(1);
+    Image* firstCopy = picture->image;
+    Image* secondCopy = picture->secondaryImage;
+    EXPECT_EQ(standIn::liveImageCount(), liveBefore + 2) << "two copies while flipped";
+    flip(1);
+
+    EXPECT_EQ(picture->image, first) << "the very same first image is back";
+    EXPECT_EQ(picture->secondaryImage, second) << "the very same second image is back";
+    EXPECT_EQ(bytesOf(picture), pictureBefore) << "the picture record is as before the first flip";
+    EXPECT_FALSE(standIn::isLiveImage(firstCopy)) << "first copy freed";
+    EXPECT_FALSE(standIn::isLiveImage(secondCopy)) << "second copy freed";
+    EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "live images back to where they were";
+    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(firstCopy), address(secondCopy)}))
+        << "exactly the two copies are freed, first then second";
+    EXPECT_EQ(standIn::pixels(first), firstPixels) << "own first image unchanged";
+    EXPECT_EQ(standIn::pixels(second), secondPixels) << "own second image unchanged";
+    EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "neither flip refreshes";
+    EXPECT_FALSE(flippedPerHost(1)) << "picture 1 is no longer flipped";
+}
+
+TEST_F(FlipTest, eraseLineRestoresOnlyTheErasedPicture) {
+    Picture* one = standIn::addPicture(1, 3, 2, 3, 2);
+    Picture* two = standIn::addPicture(2, 3, 2, 3, 2);
+    Image* oneFirst = one->image;
+    Image* oneSecond = one->secondaryImage;
+    flip(1);
+    flip(2);
+    Image* oneFirstCopy = one->image;
+    Image* oneSecondCopy = one->secondaryImage;
+    Image* twoFirstCopy = two->image;
+    const size_t liveFlipped = standIn::liveImageCount();
+    standIn::clearCalls();
+
+    EXPECT_TRUE(eraseLine({1})) << "the erase line is always the host's";
+
+    EXPECT_EQ(one->image, oneFirst) << "picture 1 has its first image back";
+    EXPECT_EQ(one->secondaryImage, oneSecond) << "picture 1 has its second image back";
+    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(oneFirstCopy), address(oneSecondCopy)}))
+        << "picture 1's copies freed";
+    EXPECT_EQ(standIn::liveImageCount(), liveFlipped - 2) << "live images";
+    EXPECT_EQ(two->image, twoFirstCopy) << "picture 2 still shows its copy";
+    EXPECT_FALSE(flippedPerHost(1)) << "picture 1 not flipped after its erase";
+    EXPECT_TRUE(flippedPerHost(2)) << "picture 2 still flipped";
+    EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "erase refreshes nothing";
+
+    standIn::clearCalls();
+    eraseLine({1});
+    EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "a second erase has nothing to free";
+    EXPECT_EQ(one->image, oneFirst) << "a second erase leaves picture 1 alone";
+}
+
+TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
+    struct Row {
+        const char* context;
+        bool firstMissing;
+        bool secondMissing;
+        bool undoByErase;
+    };
+    const Row rows[] = {
+        {"first missing, undone by flipping", true, false, false},
+        {"second missing, undone by flipping", false, true, false},
+        {"both missing, undone by flipping", true, true, false},
+        {"second missing, undone by erasing", false, true, true},
+        {"first missing, undone by erasing", true, false, true},
+    };
+    int32_t pictureNumber = 0;
+    for (const Row& row : rows) {
+        ++pictureNumber;
+        Picture* picture = standIn::addPicture(pictureNumber, 3, 2, 2, 2);
+        if (row.firstMissing) picture->image = nullptr;
+        if (row.secondMissing) picture->secondaryImage = nullptr;
+        Image* first = picture->image;
+        Image* second = picture->secondaryImage;
+        const std::vector<uint8_t> firstPixels = first ? standIn::pixels(first) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> secondPixels = second ? standIn::pixels(second) : std::vector<uint8_t>{};
+        const size_t present = (first ? 1u : 0u) + (second ? 1u : 0u);
+        const size_t liveBefore = standIn::liveImageCount();
+        standIn::clearCalls();
+
+        flip(pictureNumber);
+
+        if (first) {
+            ASSERT_TRUE(standIn::madeByPlugin(picture->image)) << row.context << ": first image mirrored";
+            EXPECT_EQ(standIn::pixels(picture->image), mirrored(firstPixels, 3, 2)) << row.context << ": first copy";
+        } else {
+            EXPECT_EQ(picture->image, nullptr) << row.context << ": first image stays missing";
+        }
+        if (second) {
+            ASSERT_TRUE(standIn::madeByPlugin(picture->secondaryImage)) << row.context << ": second image mirrored";
+            EXPECT_EQ(standIn::pixels(picture->secondaryImage), mirrored(secondPixels, 2, 2))
+                << row.context << ": second copy";
+        } else {
+            EXPECT_EQ(picture->secondaryImage, nullptr) << row.context << ": second image stays missing";
+        }
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), present) << row.context << ": one copy per image";
+        EXPECT_TRUE(flippedPerHost(pictureNumber)) << row.context << ": the flip entry is made";
+
+        std::vector<uint32_t> copies;
+        if (picture->image) copies.push_back(address(picture->image));
+        if (picture->secondaryImage) copies.push_back(address(picture->secondaryImage));
+        standIn::clearCalls();
+        if (row.undoByErase) {
+            eraseLine({pictureNumber});
+        } else {
+            flip(pictureNumber);
+        }
+
+        EXPECT_EQ(picture->image, first) << row.context << ": first image as saved";
+        EXPECT_EQ(picture->secondaryImage, second) << row.context << ": second image as saved";
+        EXPECT_EQ(destroyedImages(), copies) << row.context << ": only the copies that exist are freed";
+        EXPECT_EQ(standIn::liveImageCount(), liveBefore) << row.context << ": live images";
+        EXPECT_FALSE(flippedPerHost(pictureNumber)) << row.context << ": no longer flipped";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << row.context << ": no error box";
+    }
+}
+
+TEST_F(FlipTest, missingPictureIsNotFlipped) {
+    Picture* present = standIn::addPicture(1, 3, 2, 3, 2);
+    const std::vector<uint8_t> before = bytesOf(present);
+    const size_t liveBefore = standIn::liveImageCount();
+    standIn::clearCalls();
+
+    EXPECT_FALSE(flip(9)) << "the comment is the plugin's";
+
+    const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
+    ASSERT_EQ(lookups.size(), 1u) << "one lookup";
+    EXPECT_EQ(lookups[0].arguments[1], 9u) << "number looked up";
+    EXPECT_EQ(lookups[0].result, 0u) << "the stand-in has no picture 9";
+    EXPECT_EQ(standIn::calls().size(), 1u) << "nothing but the lookup";
+    EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "no image made";
+    EXPECT_EQ(bytesOf(present), before) << "picture 1 unchanged";
+    EXPECT_FALSE(flippedPerHost(9)) << "no flip entry for picture 9";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
+}
+
+TEST_F(FlipTest, nextFrameOfAFlippedSheetDrawsAnUnmirroredCellIntoTheCopy) {
+    // A 4 x 2 artwork over a transparent second image: the sheet's top rows
+    // are the artwork, cut into 2 x 2 frames.
+    Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
+    const std::vector<uint8_t> artwork = {1, 2, 3, 4, 5, 6, 7, 8};
+    standIn::setPixels(picture->image, artwork);
+    standIn::setPixels(picture->secondaryImage, std::vector<uint8_t>(8, 0));
+    comment("hvx_create_sprite_sheet", {1, 2, 2});
+    ASSERT_TRUE(standIn::messageBoxes().empty()) << "the sheet is made without error";
+    Image* frame = picture->image;
+    Image* secondFrame = picture->secondaryImage;
+    const std::vector<uint8_t> framePixels = standIn::pixels(frame);
+    ASSERT_EQ(framePixels, region(artwork, 4, 0, 0, 2, 2)) << "the sheet shows its first cell";
+
+    flip(1);
+    Image* copy = picture->image;
+    Image* secondCopy = picture->secondaryImage;
+    ASSERT_TRUE(standIn::madeByPlugin(copy)) << "the picture shows a copy";
+    EXPECT_EQ(standIn::pixels(copy), mirrored(framePixels, 2, 2)) << "the copy mirrors the one-frame image";
+
+    standIn::clearCalls();
+    comment("hvx_next_frame", {1});
+
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "the flipped picture still has its sheet";
+    EXPECT_EQ(picture->image, copy) << "the next frame goes into the copy";
+    EXPECT_EQ(standIn::pixels(copy), region(artwork, 4, 2, 0, 2, 2)) << "the second cell, not mirrored";
+    EXPECT_EQ(standIn::pixels(frame), framePixels) << "the saved frame image is left alone";
+    EXPECT_TRUE(flippedPerHost(1)) << "still flipped after the frame step";
+
+    standIn::clearCalls();
+    flip(1);
+    EXPECT_EQ(picture->image, frame) << "the frame image kept at the flip is back";
+    EXPECT_EQ(picture->secondaryImage, secondFrame) << "the second frame image kept at the flip is back";
+    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copy), address(secondCopy)}))
+        << "only the copies are freed";
+    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet stays";
+}
+
+TEST_F(FlipTest, sheetOfAFlippedPictureSurvivesUndoingTheFlip) {
+    Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
+    Image* first = picture->image;
+    Image* second = picture->secondaryImage;
+    const std::vector<uint8_t> artwork = {1, 2, 3, 4, 5, 6, 7, 8};
+    standIn::setPixels(first, artwork);
+    standIn::setPixels(second, std::vector<uint8_t>(8, 0));
+    flip(1);
+    Image* copy = picture->image;
+    Image* secondCopy = picture->secondaryImage;
+
+    comment("hvx_create_sprite_sheet", {1, 2, 2});
+    ASSERT_TRUE(standIn::messageBoxes().empty()) << "the sheet is made without error";
+    ASSERT_EQ(moduleState.sheetTable.count(1), 1u) << "sheet entry for picture 1";
+    const Image* sheetImage = moduleState.sheetTable.at(1).sheetImage;
+    ASSERT_TRUE(standIn::madeByPlugin(sheetImage)) << "the sheet image is the plugin's";
+    EXPECT_EQ(region(standIn::pixels(sheetImage), sheetImage->width, 0, 0, 4, 2), mirrored(artwork, 4, 2))
+        << "the sheet is built from the mirrored copies";
+    EXPECT_EQ(picture->image, copy) << "the copy was cut down to a frame in place";
+    EXPECT_EQ(copy->width, 2) << "the copy is one frame wide";
+
+    standIn::clearCalls();
+    flip(1);
+
+    EXPECT_EQ(picture->image, first) << "the full-size first image is back";
+    EXPECT_EQ(picture->secondaryImage, second) << "the full-size second image is back";
+    EXPECT_EQ(first->width, 4) << "first image width";
+    EXPECT_EQ(first->height, 2) << "first image height";
+    EXPECT_EQ(standIn::pixels(first), artwork) << "first image unmirrored and unchanged";
+    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copy), address(secondCopy)}))
+        << "the frame-sized copies are freed, not the sheet image";
+    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet stays";
+    EXPECT_TRUE(standIn::isLiveImage(sheetImage)) << "the sheet image stays";
+    EXPECT_FALSE(flippedPerHost(1)) << "no longer flipped";
+}
+
+TEST_F(FlipTest, eraseOfAFlippedSheetRestoresImagesThenFreesTheSheet) {
+    Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
+    const size_t liveBefore = standIn::liveImageCount();
+    comment("hvx_create_sprite_sheet", {1, 2, 2});
+    ASSERT_EQ(moduleState.sheetTable.count(1), 1u) << "sheet entry for picture 1";
+    Image* sheetImage = moduleState.sheetTable.at(1).sheetImage;
+    Image* frame = picture->image;
+    Image* secondFrame = picture->secondaryImage;
+    flip(1);
+    Image* copy = picture->image;
+    Image* secondCopy = picture->secondaryImage;
+    standIn::clearCalls();
+
+    EXPECT_TRUE(eraseLine({1})) << "the erase line is always the host's";
+
+    EXPECT_EQ(destroyedImages(),
+              (std::vector<uint32_t>{address(copy), address(secondCopy), address(sheetImage)}))
+        << "the copies are freed first, then the sheet image";
+    EXPECT_EQ(picture->image, frame) << "first image back";
+    EXPECT_EQ(picture->secondaryImage, secondFrame) << "second image back";
+    EXPECT_EQ(moduleState.sheetTable.count(1), 0u) << "sheet dropped";
+    EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "only the host's images are left";
+    EXPECT_FALSE(flippedPerHost(1)) << "no longer flipped";
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+const char* const nextWithoutSheetText = "Trying to go to next frame without a spritesheet!";
+const char* const jumpWithoutSheetText = "Trying to go to jump to frame without a spritesheet!";
+
+// Sheet artwork written over what creation drew, so that every cell differs
+// and index 0 lies inside cells: a step that forgets to clear shows there.
+uint8_t sheetArt(int64_t x, int64_t y) {
+    return (x / 4 + y / 4) % 3 == 0 ? 0 : static_cast<uint8_t>(1 + (x * 5 + y * 17) % 251);
+}
+
+struct Geometry {
+    int32_t width, height, secondaryWidth, secondaryHeight, frameWidth, frameHeight;
+};
+
+const Geometry standard{128, 32, 128, 32, 32, 32};  // a 128 x 64 sheet of 32 x 32 frames
+
+const SpriteSheet* sheetFor(int32_t pictureNumber) {
+    const auto entry = moduleState.sheetTable.find(pictureNumber);
+    return entry == moduleState.sheetTable.end() ? nullptr : &entry->second;
+}
+
+// Paints the picture's sheet image with sheetArt; false when it has no sheet.
+bool paintSheet(int32_t number) {
+    const SpriteSheet* sheet = sheetFor(number);
+    if (sheet == nullptr) return false;
+    Image* image = sheet->sheetImage;
+    std::vector<uint8_t> art(static_cast<size_t>(image->width) * image->height);
+    for (int32_t y = 0; y < image->height; ++y) {
+        for (int32_t x = 0; x < image->width; ++x) art[y * image->width + x] = sheetArt(x, y);
+    }
+    standIn::setPixels(image, art);
+    return true;
+}
+
+// What a cleared image of the given size holds after the cell at (cellX,
+// cellY) of a sheet painted with sheetArt is drawn at its top-left corner:
+// only pixels inside the frame, the image and the sheet come from the sheet.
+std::vector<uint8_t> shownCell(int32_t imageWidth, int32_t imageHeight, int32_t sheetWidth, int32_t sheetHeight,
+                               int32_t cellX, int32_t cellY, int32_t frameWidth, int32_t frameHeight) {
+    std::vector<uint8_t> shown(static_cast<size_t>(imageWidth) * imageHeight, 0);
+    for (int32_t y = 0; y < imageHeight && y < frameHeight; ++y) {
+        for (int32_t x = 0; x < imageWidth && x < frameWidth; ++x) {
+            const int64_t sheetX = int64_t{cellX} + x, sheetY = int64_t{cellY} + y;
+            if (sheetX < 0 || sheetY < 0 || sheetX >= sheetWidth || sheetY >= sheetHeight) continue;
+            shown[y * imageWidth + x] = sheetArt(sheetX, sheetY);
+        }
+    }
+    return shown;
+}
+
+::testing::AssertionResult samePixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                                      int32_t width) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
+    }
+    size_t differing = 0, first = 0;
+    for (size_t k = 0; k < actual.size(); ++k) {
+        if (actual[k] != expected[k] && differing++ == 0) first = k;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first % width << "," << first / width << "): "
+           << int{actual[first]} << " instead of " << int{expected[first]};
+}
+
+void expectNoViolationsYet(const std::string& what) {
+    standIn::checkGuards();
+    EXPECT_TRUE(standIn::violations().empty())
+        << what << ": the stand-in saw " << (standIn::violations().empty() ? "" : standIn::violations()[0]);
+}
+
+// One command on a sheet picture and the cell it must leave.
+struct Step {
+    const char* command;  // "hvx_next_frame" or "hvx_jump_to_frame"
+    double column, row;   // jump only
+    int32_t cellX, cellY;
+};
+
+// After a step: the entry holds the cell, the picture's image shows exactly
+// that cell on a cleared image, the second image is untouched, no host
+// routine but findPicture ran, and nothing outside an image was written.
+void expectShows(Picture* picture, const Step& step, const std::string& what) {
+    const SpriteSheet* sheet = sheetFor(picture->number);
+    ASSERT_NE(sheet, nullptr) << what << ": the sheet stays";
+    EXPECT_EQ(sheet->cellX, step.cellX) << what << ": cellX kept in the entry";
+    EXPECT_EQ(sheet->cellY, step.cellY) << what << ": cellY kept in the entry";
+    const Image* image = picture->image;
+    EXPECT_TRUE(samePixels(standIn::pixels(image),
+                           shownCell(image->width, image->height, sheet->sheetImage->width,
+                                     sheet->sheetImage->height, step.cellX, step.cellY, sheet->frameWidth,
+                                     sheet->frameHeight),
+                           image->width))
+        << what << ": the image is cleared and shows the cell at (" << step.cellX << "," << step.cellY << ")";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << what << ": no error";
+    ASSERT_EQ(standIn::calls().size(), 1u) << what << ": the step calls the host once, allocating nothing";
+    EXPECT_EQ(standIn::calls()[0].routine, Routine::findPicture) << what << ": to find the picture";
+    expectNoViolationsYet(what);
+}
+
+class FrameSteppingTest : public PluginTest {
+protected:
+    // A new picture made into a sheet through the command, its sheet painted
+    // with sheetArt. Null (after a failure) when the sheet is not made.
+    static Picture* sheetPicture(int32_t number, const Geometry& g = standard) {
+        Picture* picture = standIn::addPicture(number, g.width, g.height, g.secondaryWidth, g.secondaryHeight);
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), double(g.frameWidth), double(g.frameHeight)}))
+            << "creating the sheet for picture " << number;
+        const bool made = paintSheet(number);
+        EXPECT_TRUE(made) << "picture " << number << " is a sheet";
+        return made ? picture : nullptr;
+    }
+
+    static bool runStep(int32_t number, const Step& step) {
+        if (std::string(step.command) == "hvx_next_frame") return comment(step.command, {double(number)});
+        return comment(step.command, {double(number), step.column, step.row});
+    }
+};
+
+TEST_F(FrameSteppingTest, stepsAndJumpsShowTheCellTheyComputeAndKeepIt) {
+    struct Case {
+        const char* context;
+        Geometry geometry;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"next walks the top row and wraps to its first cell",
+         standard,
+         {{"hvx_next_frame", 0, 0, 32, 0},
+          {"hvx_next_frame", 0, 0, 64, 0},
+          {"hvx_next_frame", 0, 0, 96, 0},
+          {"hvx_next_frame", 0, 0, 0, 0},
+          {"hvx_next_frame", 0, 0, 32, 0}}},
+        {"jump to column 2 row 1, then next stays on row 1",
+         standard,
+         {{"hvx_jump_to_frame", 2, 1, 64, 32}, {"hvx_next_frame", 0, 0, 96, 32}, {"hvx_next_frame", 0, 0, 0, 32}}},
+        {"column and row are multiplied before truncation",
+         standard,
+         {{"hvx_jump_to_frame", 1.5, 0, 48, 0},
+          {"hvx_jump_to_frame", 0.99, 0, 31, 0},
+          {"hvx_jump_to_frame", 0, 0.5, 0, 16},
+          {"hvx_jump_to_frame", 1.99, 0.99, 63, 31},
+          {"hvx_next_frame", 0, 0, 95, 31}}},
+        {"a jump to the cell shown redraws it", standard,
+         {{"hvx_jump_to_frame", 0, 0, 0, 0}, {"hvx_jump_to_frame", 0, 0, 0, 0}}},
+        {"a sheet one frame wide stays in its column",
+         {32, 32, 32, 32, 32, 32},
+         {{"hvx_next_frame", 0, 0, 0, 0},
+          {"hvx_next_frame", 0, 0, 0, 0},
+          {"hvx_jump_to_frame", 0, 1, 0, 32},
+          {"hvx_next_frame", 0, 0, 0, 32}}},
+        {"frames of 32 x 16 on a 64 x 64 sheet",
+         {64, 32, 64, 32, 32, 16},
+         {{"hvx_jump_to_frame", 1, 3, 32, 48}, {"hvx_next_frame", 0, 0, 0, 48}, {"hvx_next_frame", 0, 0, 32, 48}}},
+        {"negative cells are kept and drawn clipped",
+         standard,
+         {{"hvx_jump_to_frame", -0.5, 0, -16, 0},
+          {"hvx_jump_to_frame", -0.99, -0.99, -31, -31},
+          {"hvx_jump_to_frame", -1, 0, -32, 0},
+          {"hvx_jump_to_frame", 0, -0.25, 0, -8},
+          {"hvx_jump_to_frame", -3, 0, -96, 0},
+          {"hvx_next_frame", 0, 0, -64, 0},
+          {"hvx_next_frame", 0, 0, -32, 0},
+          {"hvx_next_frame", 0, 0, 0, 0}}},
+        {"cells beyond the sheet are kept and drawn clipped",
+         standard,
+         {{"hvx_jump_to_frame", 3.5, 0, 112, 0},
+          {"hvx_jump_to_frame", 0, 1.5, 0, 48},
+          {"hvx_jump_to_frame", 4, 2, 128, 64},
+          {"hvx_next_frame", 0, 0, 32, 64},
+          {"hvx_jump_to_frame", 100, 100, 3200, 3200},
+          {"hvx_next_frame", 0, 0, 32, 3200}}},
+        {"next goes on from a fractional jump, straddling the right edge",
+         standard,
+         {{"hvx_jump_to_frame", 0.5, 0, 16, 0},
+          {"hvx_next_frame", 0, 0, 48, 0},
+          {"hvx_next_frame", 0, 0, 80, 0},
+          {"hvx_next_frame", 0, 0, 112, 0},
+          {"hvx_next_frame", 0, 0, 16, 0}}},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = sheetPicture(number, c.geometry);
+        ASSERT_NE(picture, nullptr) << c.context << ": set-up";
+        Image* const first = picture->image;
+        Image* const second = picture->secondaryImage;
+        const std::vector<uint8_t> secondPixels = standIn::pixels(second);
+        const SpriteSheet before = *sheetFor(number);
+        int index = 0;
+        for (const Step& step : c.steps) {
+            const std::string what = std::string(c.context) + ", step " + std::to_string(++index);
+            standIn::clearCalls();
+            standIn::messageBoxes().clear();
+            EXPECT_FALSE(runStep(number, step)) << what << ": the comment is the plugin's";
+            expectShows(picture, step, what);
+            EXPECT_EQ(picture->image, first) << what << ": the picture keeps its first image";
+            EXPECT_EQ(first->width, c.geometry.frameWidth) << what << ": which stays one frame wide";
+            EXPECT_EQ(first->height, c.geometry.frameHeight) << what << ": and one frame high";
+            EXPECT_EQ(picture->secondaryImage, second) << what << ": the second image is the same";
+            EXPECT_EQ(standIn::pixels(second), secondPixels) << what << ": and untouched";
+            const SpriteSheet* sheet = sheetFor(number);
+            ASSERT_NE(sheet, nullptr) << what << ": sheet";
+            EXPECT_EQ(sheet->frameWidth, before.frameWidth) << what << ": frame width unchanged";
+            EXPECT_EQ(sheet->frameHeight, before.frameHeight) << what << ": frame height unchanged";
+            EXPECT_EQ(sheet->sheetImage, before.sheetImage) << what << ": same sheet image";
+        }
+        ++number;
+    }
+}
+
+TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmallerOne) {
+    // A flip made before the sheet and undone after it puts the full-size
+    // images back into the picture.
+    Picture* picture = standIn::addPicture(1, 128, 32, 128, 32);
+    Image* const ownFirst = picture->image;
+    Image* const ownSecond = picture->secondaryImage;
+    const std::vector<uint8_t> ownSecondPixels = standIn::pixels(ownSecond);
+    ASSERT_FALSE(comment("hvx_flip_picture", {1})) << "flip";
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "sheet from the mirrored images";
+    ASSERT_TRUE(paintSheet(1)) << "picture 1 is a sheet";
+    ASSERT_FALSE(comment("hvx_flip_picture", {1})) << "undo the flip";
+    ASSERT_EQ(picture->image, ownFirst) << "the picture has its own first image back";
+    ASSERT_EQ(ownFirst->width, 128) << "at full width";
+
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame";
+    const Step larger{"hvx_next_frame", 0, 0, 32, 0};
+    expectShows(picture, larger, "128 x 32 image: all cleared, the cell at its top-left corner");
+    EXPECT_EQ(standIn::pixels(ownSecond), ownSecondPixels) << "the second image is not touched";
+
+    // An image smaller than a frame, put in by the host after the sheet was made.
+    Image* const small = standIn::newHostImage(16, 8);
+    picture->image = small;
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_jump_to_frame", {1, 1, 1})) << "jump";
+    const Step smaller{"hvx_jump_to_frame", 1, 1, 32, 32};
+    expectShows(picture, smaller, "16 x 8 image: the part of the cell that fits");
+    picture->image = ownFirst;
+}
+
+TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
+    Picture* picture = sheetPicture(1);
+    ASSERT_NE(picture, nullptr) << "set-up";
+    Image* const first = picture->image;
+    const std::vector<uint8_t> firstPixels = standIn::pixels(first);
+    picture->image = nullptr;
+
+    const Step steps[] = {{"hvx_next_frame", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        standIn::clearCalls();
+        EXPECT_FALSE(runStep(1, step)) << step.command << ": answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << step.command << ": nothing reported";
+        ASSERT_NE(sheetFor(1), nullptr) << step.command << ": the sheet stays";
+        EXPECT_EQ(sheetFor(1)->cellX, step.cellX) << step.command << ": cellX computed and kept";
+        EXPECT_EQ(sheetFor(1)->cellY, step.cellY) << step.command << ": cellY computed and kept";
+        EXPECT_EQ(picture->image, nullptr) << step.command << ": the image stays missing";
+        expectNoViolationsYet(step.command);
+    }
+
+    picture->image = first;
+    EXPECT_EQ(standIn::pixels(first), firstPixels) << "nothing was drawn into the image taken away";
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame with the image back";
+    expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32}, "next goes on from the kept cell");
+}
+
+TEST_F(FrameSteppingTest, onASheetWithoutWidthNextKeepsItsColumnAndRedraws) {
+    Picture* picture = standIn::addPicture(1, 0, 32, 0, 32);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "0 is a multiple of 32";
+    ASSERT_NE(sheetFor(1), nullptr) << "a sheet 0 pixels wide";
+    ASSERT_EQ(picture->image->width, 32) << "the first image is one frame";
+
+    const Step steps[] = {{"hvx_next_frame", 0, 0, 0, 0},
+                          {"hvx_jump_to_frame", 1, 1, 32, 32},
+                          {"hvx_next_frame", 0, 0, 32, 32}};
+    int index = 0;
+    for (const Step& step : steps) {
+        const std::string what = "0-wide sheet, step " + std::to_string(++index);
+        standIn::clearCalls();
+        EXPECT_FALSE(runStep(1, step)) << what << ": answer";
+        expectShows(picture, step, what);
+    }
+}
+
+TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
+    enum class Past { never, destroyed, erased, titleScreen, failedRecreation };
+    struct Case {
+        const char* context;
+        Past past;
+        const char* command;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"next frame, never a sheet", Past::never, "hvx_next_frame", nextWithoutSheetText},
+        {"jump to frame, never a sheet", Past::never, "hvx_jump_to_frame", jumpWithoutSheetText},
+        {"next frame after destroy", Past::destroyed, "hvx_next_frame", nextWithoutSheetText},
+        {"jump to frame after destroy", Past::destroyed, "hvx_jump_to_frame", jumpWithoutSheetText},
+        {"next frame after the erase line", Past::erased, "hvx_next_frame", nextWithoutSheetText},
+        {"jump to frame after the title screen", Past::titleScreen, "hvx_jump_to_frame", jumpWithoutSheetText},
+        {"next frame after a failed re-creation", Past::failedRecreation, "hvx_next_frame", nextWithoutSheetText},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = nullptr;
+        if (c.past == Past::never) {
+            picture = standIn::addPicture(number, 128, 32, 128, 32);
+        } else {
+            picture = sheetPicture(number);
+            ASSERT_NE(picture, nullptr) << c.context << ": set-up";
+            ASSERT_FALSE(comment("hvx_next_frame", {double(number)})) << c.context << ": show cell (32, 0)";
+            switch (c.past) {
+                case Past::destroyed: comment("hvx_destroy_sprite_sheet", {double(number)}); break;
+                case Past::erased: eraseLine({number}); break;
+                case Past::titleScreen: onInitTitleScreen(); break;
+                default: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
+            }
+            ASSERT_EQ(sheetFor(number), nullptr) << c.context << ": the sheet is gone";
+            EXPECT_TRUE(samePixels(standIn::pixels(picture->image), shownCell(32, 32, 128, 64, 32, 0, 32, 32), 32))
+                << c.context << ": the picture still shows the last cell";
+        }
+        const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
+        const std::vector<uint8_t> secondPixels = standIn::pixels(picture->secondaryImage);
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+
+        EXPECT_FALSE(comment(c.command, {double(number), 1, 1})) << c.context << ": still the plugin's comment";
+
+        const auto& boxes = standIn::messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.context << ": one error box";
+        EXPECT_EQ(boxes[0].text, c.text) << c.context << ": the command's own text";
+        EXPECT_EQ(boxes[0].title, "Halvox Plugin Error") << c.context << ": title";
+        EXPECT_EQ(boxes[0].style, 16u) << c.context << ": OK button with the stop icon";
+        EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet appears";
+        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": the first image is not redrawn";
+        EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << c.context << ": nor the second";
+        EXPECT_EQ(standIn::calls().size(), standIn::callCount(Routine::findPicture))
+            << c.context << ": no host routine but findPicture";
+        expectNoViolationsYet(c.context);
+        ++number;
+    }
+}
+
+TEST_F(FrameSteppingTest, aNumberWithoutAPictureChangesNoSheet) {
+    struct Case {
+        const char* context;
+        const char* command;
+        double pictureNumber;
+        bool managerPresent;
+    };
+    const Case cases[] = {
+        {"next frame for a number without a picture", "hvx_next_frame", 42, true},
+        {"jump to frame for a number without a picture", "hvx_jump_to_frame", 42, true},
+        {"next frame while the host holds no PictureManager", "hvx_next_frame", 1, false},
+        {"jump to frame while the host holds no PictureManager", "hvx_jump_to_frame", 1, false},
+    };
+    Picture* picture = sheetPicture(1);
+    ASSERT_NE(picture, nullptr) << "set-up";
+    const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        standIn::setPictureManagerPresent(c.managerPresent);
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+        EXPECT_FALSE(comment(c.command, {c.pictureNumber, 2, 1})) << c.context << ": answer";
+        standIn::setPictureManagerPresent(true);
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": passed over without a box";
+        ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
+        EXPECT_EQ(sheetFor(1)->cellX, 0) << c.context << ": its cellX unchanged";
+        EXPECT_EQ(sheetFor(1)->cellY, 0) << c.context << ": its cellY unchanged";
+        EXPECT_EQ(moduleState.sheetTable.size(), 1u) << c.context << ": no entry added";
+        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": picture 1 is not redrawn";
+        expectNoViolationsYet(c.context);
+    }
+}
+
+}  // namespace

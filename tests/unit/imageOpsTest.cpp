@@ -1,0 +1,184 @@
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "imageOps.h"
+#include "pluginFixture.h"
+
+namespace {
+
+using ImageOpsTest = PluginTest;
+
+Image* imageWith(int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
+    Image* image = standIn::newHostImage(width, height);
+    standIn::setPixels(image, pixels);
+    return image;
+}
+
+// What drawImage must leave, worked out for each destination pixel on its
+// own: the rectangle pixel that lands there, if any, and whether its source
+// lies inside the source image.
+std::vector<uint8_t> referenceDraw(std::vector<uint8_t> destination, int32_t destinationWidth,
+                                   int32_t destinationHeight, int32_t x, int32_t y,
+                                   const std::vector<uint8_t>& source, int32_t sourceWidth,
+                                   int32_t sourceHeight, int32_t sourceX, int32_t sourceY,
+                                   int32_t width, int32_t height, int32_t transparent) {
+    if (width == -1) width = sourceWidth;
+    if (height == -1) height = sourceHeight;
+    for (int64_t toY = 0; toY < destinationHeight; ++toY) {
+        for (int64_t toX = 0; toX < destinationWidth; ++toX) {
+            const int64_t c = toX - x, r = toY - y;
+            if (c < 0 || r < 0 || c >= width || r >= height) continue;
+            const int64_t fromX = sourceX + c, fromY = sourceY + r;
+            if (fromX < 0 || fromY < 0 || fromX >= sourceWidth || fromY >= sourceHeight) continue;
+            const uint8_t value = source[fromY * sourceWidth + fromX];
+            if (value != transparent) destination[toY * destinationWidth + toX] = value;
+        }
+    }
+    return destination;
+}
+
+TEST_F(ImageOpsTest, createImageGivesAnImageOfTheAskedSizeMadeThroughTheHost) {
+    Image* image = createImage(32, 16);
+    ASSERT_NE(image, nullptr) << "createImage must give an image";
+    EXPECT_TRUE(standIn::madeByPlugin(image)) << "the image comes from constructImage";
+    EXPECT_EQ(image->width, 32) << "Image.width";
+    EXPECT_EQ(image->height, 16) << "Image.height";
+    EXPECT_EQ(standIn::pixels(image).size(), 512u) << "pixels are width x height bytes";
+    ASSERT_EQ(standIn::calls().size(), 2u) << "constructImage then setImageSize, nothing else";
+    EXPECT_EQ(standIn::calls()[0].routine, standIn::Routine::constructImage) << "first call";
+    EXPECT_EQ(standIn::calls()[1].routine, standIn::Routine::setImageSize) << "second call";
+    freeImage(&image);
+}
+
+TEST_F(ImageOpsTest, freeImageDestroysTheImageAndEmptiesTheHolder) {
+    Image* image = createImage(4, 4);
+    Image* const made = image;
+    freeImage(&image);
+    EXPECT_EQ(image, nullptr) << "the holder is null afterwards";
+    EXPECT_FALSE(standIn::isLiveImage(made)) << "the image no longer exists";
+
+    standIn::clearCalls();
+    freeImage(&image);
+    EXPECT_EQ(standIn::callCount(standIn::Routine::destroyImage), 0u)
+        << "an empty holder is left alone";
+}
+
+TEST_F(ImageOpsTest, clearImageZeroesEveryPixelAndNothingBeyond) {
+    Image* image = imageWith(4, 3, std::vector<uint8_t>(12, 0xAB));
+    clearImage(image);
+    EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(12, 0)) << "all 12 bytes are 0";
+    // Guard bytes around the block are checked when the test ends.
+}
+
+struct DrawCase {
+    const char* context;
+    int32_t x, y, sourceX, sourceY, width, height, transparent;
+};
+
+TEST_F(ImageOpsTest, drawImageCopiesTheRectangleSkippingTheTransparentIndex) {
+    // Source 4x2 with index 0 and 255 in it; destination 5x3 of ones.
+    const std::vector<uint8_t> source = {0, 5, 0, 7, 255, 9, 0, 3};
+    const std::vector<uint8_t> destination(15, 1);
+    const DrawCase cases[] = {
+        {"transparent 0 skips index 0", 0, 0, 0, 0, 4, 2, 0},
+        {"transparent 256 copies every pixel", 0, 0, 0, 0, 4, 2, 256},
+        {"transparent -1 copies every pixel", 0, 0, 0, 0, 4, 2, -1},
+        {"transparent 255 skips index 255", 1, 1, 0, 0, 4, 2, 255},
+        {"-1 stands for the whole source, not what lies right of sourceX", 0, 0, 1, 0, -1, -1, 256},
+        {"-1 by -1 from the origin copies the whole source", 1, 0, 0, 0, -1, -1, 256},
+        {"width 0 draws nothing", 0, 0, 0, 0, 0, 2, 256},
+        {"height -2 draws nothing", 0, 0, 0, 0, 4, -2, 256},
+        {"part of the source row", 2, 2, 1, 1, 2, 1, 0},
+        {"clipped at the destination's right and bottom", 3, 2, 0, 0, 4, 2, 256},
+        {"clipped at the destination's left and top", -2, -1, 0, 0, 4, 2, 256},
+        {"clipped at the source's edges", 0, 0, 2, 1, 4, 4, 256},
+        {"negative source position", 1, 1, -1, -1, 3, 3, 256},
+        {"wholly outside", 7, 0, 0, 0, 4, 2, 256},
+        {"huge sizes cannot overflow", 0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 256},
+        {"extreme positions", -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 4, 256},
+    };
+    for (const DrawCase& c : cases) {
+        Image* from = imageWith(4, 2, source);
+        Image* to = imageWith(5, 3, destination);
+        drawImage(to, c.x, c.y, from, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
+        EXPECT_EQ(standIn::pixels(to),
+                  referenceDraw(destination, 5, 3, c.x, c.y, source, 4, 2, c.sourceX, c.sourceY,
+                                c.width, c.height, c.transparent))
+            << c.context;
+        EXPECT_EQ(standIn::pixels(from), source) << c.context << ": the source is only read";
+    }
+}
+
+TEST_F(ImageOpsTest, drawImageOfOneRowWithTransparentZeroKeepsTheDestinationUnderIndexZero) {
+    Image* from = imageWith(4, 1, {0, 5, 0, 7});
+    Image* to = imageWith(4, 1, {1, 1, 1, 1});
+    drawImage(to, 0, 0, from, 0, 0, 4, 1, 0);
+    EXPECT_EQ(standIn::pixels(to), (std::vector<uint8_t>{1, 5, 1, 7})) << "(0,5,0,7) over (1,1,1,1)";
+}
+
+TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomRectangles) {
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> size(0, 12), position(-6, 16), span(-2, 16), index(0, 3);
+    for (int round = 0; round < 400; ++round) {
+        const int32_t sourceWidth = size(random), sourceHeight = size(random);
+        const int32_t destinationWidth = size(random), destinationHeight = size(random);
+        std::vector<uint8_t> source(sourceWidth * sourceHeight), destination(destinationWidth * destinationHeight);
+        for (uint8_t& p : source) p = static_cast<uint8_t>(index(random) == 0 ? 0 : random());
+        for (uint8_t& p : destination) p = static_cast<uint8_t>(random());
+        const int32_t x = position(random), y = position(random);
+        const int32_t sourceX = position(random), sourceY = position(random);
+        const int32_t width = span(random), height = span(random);
+        const int32_t transparent = index(random) == 0 ? 300 : index(random) == 0 ? 255 : 0;
+
+        Image* from = imageWith(sourceWidth, sourceHeight, source);
+        Image* to = imageWith(destinationWidth, destinationHeight, destination);
+        drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
+        ASSERT_EQ(standIn::pixels(to),
+                  referenceDraw(destination, destinationWidth, destinationHeight, x, y, source,
+                                sourceWidth, sourceHeight, sourceX, sourceY, width, height, transparent))
+            << "round " << round << ": " << sourceWidth << "x" << sourceHeight << " at (" << sourceX
+            << "," << sourceY << ") size " << width << "x" << height << " to " << destinationWidth << "x"
+            << destinationHeight << " at (" << x << "," << y << ") transparent " << transparent;
+        standIn::checkGuards();
+        ASSERT_TRUE(standIn::violations().empty()) << "round " << round << " wrote outside an image";
+    }
+}
+
+TEST_F(ImageOpsTest, clearingThenDrawingWithTransparentZeroLeavesExactlyTheSourceRectangle) {
+    std::vector<uint8_t> source(6 * 4);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : 40 + i);
+    Image* from = imageWith(6, 4, source);
+    Image* to = imageWith(5, 5, std::vector<uint8_t>(25, 0x77));
+    clearImage(to);
+    drawImage(to, 0, 0, from, 2, 1, 3, 2, 0);
+    std::vector<uint8_t> expected(25, 0);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) expected[r * 5 + c] = source[(1 + r) * 6 + 2 + c];
+    }
+    EXPECT_EQ(standIn::pixels(to), expected) << "a plain copy inside the rectangle, 0 elsewhere";
+}
+
+TEST_F(ImageOpsTest, copyPaletteCopiesThePaletteOnlyThenAppliesItOnce) {
+    Image* from = standIn::newHostImage(2, 2);
+    Image* to = standIn::newHostImage(2, 2);
+    for (int i = 0; i < 1024; ++i) from->palette[i] = static_cast<uint8_t>(i * 31 + 7);
+    std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(to), reinterpret_cast<uint8_t*>(to) + sizeof(Image));
+    standIn::clearCalls();
+
+    copyPalette(to, from->palette);
+
+    EXPECT_EQ(std::memcmp(to->palette, from->palette, sizeof to->palette), 0) << "1024 palette bytes";
+    const auto* after = reinterpret_cast<const uint8_t*>(to);
+    for (size_t i = 0; i < sizeof(Image); ++i) {
+        const bool inPalette = i >= offsetof(Image, palette) && i < offsetof(Image, palette) + sizeof(Image::palette);
+        if (!inPalette) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i << " outside the palette changed";
+        }
+    }
+    ASSERT_EQ(standIn::calls().size(), 1u) << "one host call";
+    EXPECT_EQ(standIn::calls()[0].routine, standIn::Routine::applyPalette) << "applyPalette, after the copy";
+    EXPECT_EQ(standIn::calls()[0].arguments[0], reinterpret_cast<uint32_t>(to)) << "on the destination";
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <limits>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using LifecycleTest = PluginTest;
+using standIn::Routine;
+
+// A picture made into a sprite sheet and one flipped, so both tables hold entries.
+void fillBothTables() {
+    standIn::addPicture(3, 8, 4, 8, 4);
+    standIn::addPicture(4, 6, 2, 6, 2);
+    onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {3, 4, 4}));
+    onComment(nullptr, standIn::makeComment("hvx_flip_picture", {4}));
+    ASSERT_EQ(moduleState.sheetTable.size(), 1u) << "setup: one sheet";
+    ASSERT_EQ(moduleState.flipTable.size(), 1u) << "setup: one flip";
+}
+
+TEST_F(LifecycleTest, linkVersionHoldsTwo) {
+    EXPECT_EQ(linkVersion, 2) << "the host reads the plugin's link version";
+}
+
+TEST_F(LifecycleTest, loadingTakesTheHostLocationsAndStartsWithEmptyTables) {
+    EXPECT_NE(moduleState.pictureManagerLocation, nullptr) << "picture manager location taken";
+    EXPECT_NE(moduleState.stateStoreLocation, nullptr) << "state store location taken";
+    EXPECT_EQ(currentPictureManager(), standIn::pictureManager()) << "read through the location";
+    EXPECT_EQ(currentStateStore(), standIn::stateStore()) << "read through the location";
+    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheetTable empty at load";
+    EXPECT_TRUE(moduleState.flipTable.empty()) << "flipTable empty at load";
+    EXPECT_TRUE(standIn::calls().empty()) << "loading calls no host routine";
+}
+
+TEST_F(LifecycleTest, thePictureManagerIsReadAfreshAtEveryUse) {
+    standIn::addPicture(1, 2, 2, 2, 2);
+    standIn::setPictureManagerPresent(false);
+    EXPECT_FALSE(comment("hvx_set_magnification", {1, 5})) << "still the plugin's command";
+    EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "no manager at this moment: no lookup";
+    standIn::setPictureManagerPresent(true);
+    comment("hvx_set_magnification", {1, 5});
+    EXPECT_EQ(standIn::picture(1)->targetMagnification, 5) << "the manager is back: the command works";
+}
+
+TEST_F(LifecycleTest, aStateStoreThatIsNotThereTakesNoWrite) {
+    standIn::addPicture(1, 2, 2, 2, 2);
+    standIn::setStateStorePresent(false);
+    EXPECT_FALSE(comment("hvx_get_magnification", {1, 3})) << "still the plugin's command";
+    EXPECT_FALSE(comment("hvx_is_flipped", {1, 3})) << "still the plugin's command";
+    EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "nothing to grow";
+}
+
+TEST_F(LifecycleTest, inAProgramThatIsNotTheHostEveryCommandDoesNothingSilently) {
+    unloadModule();
+    standIn::setLooksLikeHost(false);
+    loadModule();
+    EXPECT_EQ(moduleState.pictureManagerLocation, nullptr) << "no location taken";
+    EXPECT_EQ(moduleState.stateStoreLocation, nullptr) << "no location taken";
+    standIn::addPicture(1, 4, 4, 4, 4);
+    const char* names[] = {"hvx_set_color", "hvx_get_color", "hvx_is_flipped", "hvx_flip_picture",
+                           "hvx_next_frame", "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet"};
+    for (const char* name : names) {
+        EXPECT_FALSE(comment(name, {1, 2, 2, 2, 2})) << name << " is still answered as the plugin's";
+    }
+    EXPECT_TRUE(eraseLine({1})) << "erase line";
+    onInitTitleScreen();
+    EXPECT_TRUE(standIn::calls().empty()) << "no host routine is called";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing is shown";
+}
+
+struct ParameterCase {
+    const char* context;
+    std::vector<int32_t> parameters;
+    int32_t index;
+    int32_t expected;
+};
+
+TEST_F(LifecycleTest, scriptParameterReadsOnlyInsideTheParameterArray) {
+    const ParameterCase cases[] = {
+        {"index -1", {11, 22, 33}, -1, 0},
+        {"index equal to the count", {11, 22, 33}, 3, 0},
+        {"last element", {11, 22, 33}, 2, 33},
+        {"first element", {11, 22, 33}, 0, 11},
+        {"no parameters", {}, 0, 0},
+        {"most negative index", {11}, std::numeric_limits<int32_t>::min(), 0},
+    };
+    for (const ParameterCase& c : cases) {
+        EXPECT_EQ(scriptParameter(standIn::makeScriptLine(1, c.parameters), c.index), c.expected) << c.context;
+    }
+    // An array that must not be touched: out of range means no read at all.
+    ScriptLine* line = standIn::makeScriptLine(1, {});
+    line->parameters = nullptr;
+    EXPECT_EQ(scriptParameter(line, 0), 0) << "count 0 with no array";
+}
+
+TEST_F(LifecycleTest, aScriptLineOtherThanEraseChangesNothingAndReadsNoParameter) {
+    fillBothTables();
+    standIn::clearCalls();
+    for (int32_t code : {0, 11129, 11131, -11130}) {
+        ScriptLine* line = standIn::makeScriptLine(code, {3});
+        line->parameters = nullptr;  // reading a parameter would fault
+        line->parameterCount = 5;
+        EXPECT_TRUE(onEventCommand(line)) << "code " << code << " is answered true";
+    }
+    EXPECT_EQ(moduleState.sheetTable.size(), 1u) << "sheet entry untouched";
+    EXPECT_EQ(moduleState.flipTable.size(), 1u) << "flip entry untouched";
+    EXPECT_TRUE(standIn::calls().empty()) << "no host routine";
+}
+
+TEST_F(LifecycleTest, eraseOfAPictureNeitherTableKnowsDoesNotLookItUp) {
+    fillBothTables();
+    standIn::clearCalls();
+    EXPECT_TRUE(eraseLine({5})) << "answer true";
+    EXPECT_TRUE(eraseLine({-3})) << "negative number";
+    EXPECT_TRUE(eraseLine({})) << "no parameters: picture 0";
+    EXPECT_TRUE(standIn::calls().empty()) << "findPicture is not called, nothing is freed";
+    EXPECT_EQ(moduleState.sheetTable.count(3), 1u) << "other entries untouched";
+    EXPECT_EQ(moduleState.flipTable.count(4), 1u) << "other entries untouched";
+}
+
+TEST_F(LifecycleTest, eraseWithoutParametersActsOnPictureZeroAndNegativeNumbersAreKeys) {
+    for (int32_t number : {0, -2}) {
+        standIn::addPicture(number, 4, 4, 4, 4);
+        comment("hvx_create_sprite_sheet", {static_cast<double>(number), 2, 2});
+        ASSERT_EQ(moduleState.sheetTable.count(number), 1u) << "setup: sheet for " << number;
+    }
+    eraseLine({});
+    EXPECT_EQ(moduleState.sheetTable.count(0), 0u) << "an empty array erases picture 0";
+    EXPECT_EQ(moduleState.sheetTable.count(-2), 1u) << "picture -2 untouched";
+    eraseLine({-2});
+    EXPECT_EQ(moduleState.sheetTable.count(-2), 0u) << "picture -2 erased by its number";
+}
+
+TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
+    for (int32_t number : {7, 2, 9}) {
+        standIn::addPicture(number, 4, 4, 4, 4);
+        comment("hvx_create_sprite_sheet", {static_cast<double>(number), 2, 2});
+    }
+    standIn::addPicture(4, 3, 3, 3, 3);
+    comment("hvx_flip_picture", {4});
+    const Image* sheets[] = {moduleState.sheetTable.at(2).sheetImage, moduleState.sheetTable.at(7).sheetImage,
+                             moduleState.sheetTable.at(9).sheetImage};
+    const FlipRecord flip = moduleState.flipTable.at(4);
+    standIn::clearCalls();
+
+    onInitTitleScreen();
+
+    const auto destroyed = standIn::callsTo(Routine::destroyImage);
+    ASSERT_EQ(destroyed.size(), 3u) << "three sheet images freed";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(destroyed[i].arguments[0], reinterpret_cast<uint32_t>(sheets[i]))
+            << "sheet image " << i << " in ascending picture number 2, 7, 9";
+    }
+    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheetTable is empty";
+    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "the flip entry survives";
+    EXPECT_EQ(moduleState.flipTable.at(4).savedImage, flip.savedImage) << "with its saved images";
+    EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "saved image still alive";
+
+    standIn::clearCalls();
+    onInitTitleScreen();
+    EXPECT_TRUE(standIn::calls().empty()) << "a second title screen does nothing";
+}
+
+TEST_F(LifecycleTest, unloadingForgetsEntriesWithoutFreeingOrRestoringImages) {
+    fillBothTables();
+    const Picture* flipped = standIn::picture(4);
+    const Image* shownImage = flipped->image;
+    const Image* shownSecondary = flipped->secondaryImage;
+    const size_t liveImages = standIn::liveImageCount();
+    standIn::clearCalls();
+
+    unloadModule();
+
+    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheet entries released";
+    EXPECT_TRUE(moduleState.flipTable.empty()) << "flip entries released";
+    EXPECT_TRUE(standIn::calls().empty()) << "no image is freed at unload";
+    EXPECT_EQ(standIn::liveImageCount(), liveImages) << "every image left to the host";
+    EXPECT_EQ(flipped->image, shownImage) << "the flipped picture keeps what it shows";
+    EXPECT_EQ(flipped->secondaryImage, shownSecondary) << "the flipped picture keeps what it shows";
+    loadModule();  // the fixture unloads again; the stand-in frees what is left
+}
+
+TEST_F(LifecycleTest, theErrorBoxHasTheTitleAndStyleOfAStopBoxWithOk) {
+    showPluginError("something the author did");
+    ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "one box";
+    EXPECT_EQ(standIn::messageBoxes()[0].text, "something the author did") << "text as given";
+    EXPECT_EQ(standIn::messageBoxes()[0].title, "Halvox Plugin Error") << "title";
+    EXPECT_EQ(standIn::messageBoxes()[0].style, 16u) << "OK button with the stop icon";
+}
+
+}  // namespace

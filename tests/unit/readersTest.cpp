@@ -1,0 +1,417 @@
+// The reader commands and the variable and switch cells they write through,
+// driven through onComment and the erase-picture line.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// What setVariables and setSwitches leave in every element.
+int32_t variableFill() {
+    int32_t value;
+    std::memset(&value, standIn::arrayFill, sizeof value);
+    return value;
+}
+
+uint32_t address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+std::vector<uint8_t> bytesOf(const Picture* picture) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
+    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
+}
+
+StateStore& store() {
+    return *standIn::stateStore();
+}
+
+std::vector<int32_t> allVariables() {
+    return std::vector<int32_t>(store().variables, store().variables + store().variableCount);
+}
+
+std::vector<uint8_t> allSwitches() {
+    return std::vector<uint8_t>(store().switches, store().switches + store().switchCount);
+}
+
+// Variable number -> value written.
+using Writes = std::vector<std::pair<int32_t, int32_t>>;
+
+// The variables after a command: the ones before, with the given writes.
+std::vector<int32_t> withWrites(std::vector<int32_t> variables, const Writes& writes) {
+    for (const auto& write : writes) variables[write.first - 1] = write.second;
+    return variables;
+}
+
+class ReadersTest : public PluginTest {
+protected:
+    // Runs a command and checks that exactly the listed variables changed, to
+    // the listed values, without growth and without touching the picture.
+    void expectVariableWrites(const std::string& context, const std::string& command,
+                              const std::vector<double>& numbers, const Writes& writes) {
+        const Picture* picture = standIn::picture(1);
+        const std::vector<uint8_t> pictureBefore = bytesOf(picture);
+        const std::vector<int32_t> before = allVariables();
+        const int32_t countBefore = store().variableCount;
+        standIn::clearCalls();
+
+        EXPECT_FALSE(comment(command, numbers)) << context << ": the comment is the plugin's";
+
+        EXPECT_EQ(store().variableCount, countBefore) << context << ": variable count";
+        EXPECT_EQ(allVariables(), withWrites(before, writes)) << context << ": variables after the command";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << context << ": no growth expected";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << context << ": a reader refreshes nothing";
+        EXPECT_EQ(bytesOf(picture), pictureBefore) << context << ": a reader changed the picture";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": no error box";
+    }
+
+    // hvx_is_flipped for a picture into switch 1 of a store that has it.
+    bool flippedPerHost(int32_t pictureNumber) {
+        comment("hvx_is_flipped", {static_cast<double>(pictureNumber), 1});
+        return store().switches[0] == 1;
+    }
+};
+
+TEST_F(ReadersTest, eachReaderWritesItsCurrentValueIntoTheNamedVariable) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    picture->currentColor[0] = 10.9;
+    picture->currentColor[1] = 20.2;
+    picture->currentColor[2] = -30.7;
+    picture->currentColor[3] = 255;
+    picture->currentX = 99.9;
+    picture->currentY = -7.8;
+    picture->currentTransparency[0] = 20;
+    picture->currentTransparency[1] = 60;
+    picture->currentMagnification = 150.6;
+    picture->rotationAngle = 64;
+    picture->currentEffectStrength = -0.5;
+    // Target fields hold other values, so reading the wrong family shows.
+    for (int k = 0; k < 4; ++k) picture->targetColor[k] = 1000 + k;
+    picture->targetX = 500;
+    picture->targetY = 600;
+    picture->targetTransparency[0] = picture->targetTransparency[1] = 700;
+    picture->targetMagnification = 800;
+    picture->targetEffectStrength = 900;
+    standIn::setVariables(20);
+
+    struct Row {
+        const char* context;
+        const char* command;
+        std::vector<double> numbers;
+        Writes writes;
+    };
+    const std::vector<Row> rows = {
+        {"colour, one variable per element", "hvx_get_color", {1, 4, 5, 6, 7},
+         {{4, 10}, {5, 20}, {6, -30}, {7, 255}}},
+        {"position truncates both ways", "hvx_get_position", {1, 8, 9}, {{8, 99}, {9, -7}}},
+        {"transparency reads element 1", "hvx_get_transparency", {1, 10}, {{10, 60}}},
+        {"magnification", "hvx_get_magnification", {1, 11}, {{11, 150}}},
+        {"rotation angle in degrees", "hvx_get_rotation_angle", {1, 12}, {{12, 90}}},
+        {"effect strength -0.5 gives 0", "hvx_get_effect_strength", {1, 13}, {{13, 0}}},
+        {"variable numbers truncate", "hvx_get_magnification", {1, 14.9}, {{14, 150}}},
+    };
+    for (const Row& row : rows) {
+        expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+        const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
+        ASSERT_EQ(lookups.size(), 1u) << row.context << ": one lookup";
+        EXPECT_EQ(lookups[0].arguments[1], 1u) << row.context << ": number looked up";
+    }
+}
+
+TEST_F(ReadersTest, valuesConvertByTruncationAndSaturation) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::setVariables(4);
+    struct Row {
+        const char* context;
+        double value;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"positive fraction", 99.9, 99},
+        {"small negative fraction", -0.5, 0},
+        {"negative fraction", -7.8, -7},
+        {"just below one", 0.99, 0},
+        {"not a number", notANumber, 0},
+        {"beyond the top", 1e12, int32Max},
+        {"beyond the bottom", -1e12, int32Min},
+        {"largest int32 with a fraction", 2147483647.5, int32Max},
+    };
+    for (const Row& row : rows) {
+        picture->currentX = row.value;
+        picture->currentY = row.value;
+        expectVariableWrites(row.context, "hvx_get_position", {1, 1, 2}, {{1, row.expected}, {2, row.expected}});
+    }
+}
+
+TEST_F(ReadersTest, laterSlotDecidesWhenTwoSlotsNameOneVariable) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    for (int k = 0; k < 4; ++k) picture->currentColor[k] = 11 * (k + 1);  // 11, 22, 33, 44
+    picture->currentX = 7;
+    picture->currentY = 8;
+    standIn::setVariables(10);
+    struct Row {
+        const char* context;
+        const char* command;
+        std::vector<double> numbers;
+        Writes writes;
+    };
+    // Colour writes slots 1, 3, 2, 4.
+    const std::vector<Row> rows = {
+        {"colour slots 2 and 3 alike: element 1", "hvx_get_color", {1, 1, 5, 5, 2}, {{1, 11}, {5, 22}, {2, 44}}},
+        {"colour slots 1 and 4 alike: element 3", "hvx_get_color", {1, 5, 1, 2, 5}, {{5, 44}, {1, 22}, {2, 33}}},
+        {"colour slots 1 and 3 alike: element 2", "hvx_get_color", {1, 5, 1, 5, 2}, {{5, 33}, {1, 22}, {2, 44}}},
+        {"colour slots 1 and 2 alike: element 1", "hvx_get_color", {1, 5, 5, 1, 2}, {{5, 22}, {1, 33}, {2, 44}}},
+        {"colour all slots alike: element 3", "hvx_get_color", {1, 6, 6, 6, 6}, {{6, 44}}},
+        {"position both slots alike: Y", "hvx_get_position", {1, 7, 7}, {{7, 8}}},
+    };
+    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+}
+
+TEST_F(ReadersTest, variableNumbersBelowOneWriteNothing) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    for (int k = 0; k < 4; ++k) picture->currentColor[k] = k + 1;
+    picture->currentX = 31;
+    picture->currentY = 32;
+    standIn::setVariables(6);
+    struct Row {
+        const char* context;
+        const char* command;
+        std::vector<double> numbers;
+        Writes writes;
+    };
+    const std::vector<Row> rows = {
+        {"position X to 0, Y to 5", "hvx_get_position", {1, 0, 5}, {{5, 32}}},
+        {"position X to -3, Y to 5", "hvx_get_position", {1, -3, 5}, {{5, 32}}},
+        {"position X to 5, Y to -3", "hvx_get_position", {1, 5, -3}, {{5, 31}}},
+        {"position X to 0.9, which truncates to 0", "hvx_get_position", {1, 0.9, 6}, {{6, 32}}},
+        {"position both below 1", "hvx_get_position", {1, 0, -3}, {}},
+        {"colour, every slot below 1", "hvx_get_color", {1, 0, -3, 0, -1}, {}},
+        {"colour, slots 2 and 4 below 1", "hvx_get_color", {1, 2, 0, 3, -3}, {{2, 1}, {3, 3}}},
+        {"magnification to -3", "hvx_get_magnification", {1, -3}, {}},
+    };
+    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+}
+
+TEST_F(ReadersTest, variableAtTheCountIsWrittenInPlaceAndOnePastGrowsByOne) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    picture->currentMagnification = 123;
+    standIn::setVariables(10);
+
+    expectVariableWrites("number equal to the count", "hvx_get_magnification", {1, 10}, {{10, 123}});
+
+    const std::vector<int32_t> before = allVariables();
+    standIn::clearCalls();
+    comment("hvx_get_magnification", {1, 11});
+    ASSERT_EQ(store().variableCount, 11) << "one past the count grows the array by one";
+    std::vector<int32_t> expected = before;
+    expected.push_back(123);
+    EXPECT_EQ(allVariables(), expected) << "old variables kept, the new one written";
+    const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
+    ASSERT_EQ(resizes.size(), 1u) << "one resizeBuffer";
+    EXPECT_EQ(resizes[0].arguments[0], address(&store().variables)) << "resizeBuffer gets the variables pointer";
+    EXPECT_EQ(resizes[0].arguments[1], 44u) << "bytes for 11 variables";
+}
+
+TEST_F(ReadersTest, growingVariablesZeroesTheGapAndSetsTheCount) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    picture->currentMagnification = 123;
+    standIn::setVariables(3);
+    standIn::clearCalls();
+
+    comment("hvx_get_magnification", {1, 10});
+
+    ASSERT_EQ(store().variableCount, 10) << "count grows to exactly the number";
+    const std::vector<int32_t> expected = {variableFill(), variableFill(), variableFill(), 0, 0, 0, 0, 0, 0, 123};
+    EXPECT_EQ(allVariables(), expected) << "1 to 3 kept, 4 to 9 zeroed over the grown fill, 10 written";
+    const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
+    ASSERT_EQ(resizes.size(), 1u) << "one resizeBuffer";
+    EXPECT_EQ(resizes[0].arguments[0], address(&store().variables)) << "resizeBuffer gets the variables pointer";
+    EXPECT_EQ(resizes[0].arguments[1], 40u) << "bytes for 10 variables";
+}
+
+TEST_F(ReadersTest, growingSwitchesTurnsTheGapOffAndSetsTheCount) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::addPicture(2, 4, 4, 4, 4);
+    comment("hvx_flip_picture", {1});
+    struct Row {
+        const char* context;
+        int32_t pictureNumber;
+        uint8_t expected;
+    };
+    const Row rows[] = {
+        {"flipped picture", 1, 1},
+        {"picture never flipped", 2, 0},
+    };
+    for (const Row& row : rows) {
+        standIn::setSwitches(0);
+        standIn::clearCalls();
+        comment("hvx_is_flipped", {static_cast<double>(row.pictureNumber), 7});
+        ASSERT_EQ(store().switchCount, 7) << row.context << ": count grows to exactly the number";
+        const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, row.expected};
+        EXPECT_EQ(allSwitches(), expected) << row.context << ": switches 1 to 6 off, 7 written";
+        const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
+        ASSERT_EQ(resizes.size(), 1u) << row.context << ": one resizeBuffer";
+        EXPECT_EQ(resizes[0].arguments[0], address(&store().switches))
+            << row.context << ": resizeBuffer gets the switches pointer";
+        EXPECT_EQ(resizes[0].arguments[1], 7u) << row.context << ": bytes for 7 switches";
+    }
+}
+
+TEST_F(ReadersTest, switchNumbersBelowOneOrAtTheCountDoNotGrow) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    comment("hvx_flip_picture", {1});
+    standIn::setSwitches(10);
+    struct Row {
+        const char* context;
+        double switchNumber;
+        int32_t changed;  // 0 when no switch may change
+    };
+    const Row rows[] = {
+        {"switch 0", 0, 0},
+        {"switch -3", -3, 0},
+        {"switch 0.9 truncates to 0", 0.9, 0},
+        {"switch at the count", 10, 10},
+        {"switch inside the array", 4, 4},
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> expected = allSwitches();
+        if (row.changed != 0) expected[row.changed - 1] = 1;
+        standIn::clearCalls();
+        comment("hvx_is_flipped", {1, row.switchNumber});
+        EXPECT_EQ(store().switchCount, 10) << row.context << ": switch count";
+        EXPECT_EQ(allSwitches(), expected) << row.context << ": switches after the command";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << row.context << ": no growth";
+    }
+}
+
+TEST_F(ReadersTest, variableNumberTooLargeForAByteSizeLosesOnlyThatWrite) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    for (int k = 0; k < 4; ++k) picture->currentColor[k] = k + 1;
+    picture->currentX = 31;
+    picture->currentY = 32;
+    standIn::setVariables(6);
+    struct Row {
+        const char* context;
+        const char* command;
+        std::vector<double> numbers;
+        Writes writes;
+    };
+    const std::vector<Row> rows = {
+        {"X to one past the largest number", "hvx_get_position", {1, 536870912, 5}, {{5, 32}}},
+        {"Y to the largest int32", "hvx_get_position", {1, 5, 2147483647}, {{5, 31}}},
+        {"X to a number beyond int32", "hvx_get_position", {1, 1e10, 6}, {{6, 32}}},
+        {"colour slot 3 too large, the rest written", "hvx_get_color", {1, 1, 2, 4e9, 3}, {{1, 1}, {2, 2}, {3, 4}}},
+    };
+    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+}
+
+TEST_F(ReadersTest, rotationAngleReadsAsDegreesWithoutWrap) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::setVariables(2);
+    struct Row {
+        const char* context;
+        double units;
+        int32_t degrees;
+    };
+    const Row rows[] = {
+        {"no turn", 0, 0},
+        {"one unit truncates", 1, 1},
+        {"eighth turn", 32, 45},
+        {"quarter turn", 64, 90},
+        {"71 units truncate", 71, 99},
+        {"half turn", 128, 180},
+        {"three quarters", 192, 270},
+        {"largest stored unit", 255, 358},
+        {"beyond a turn: no mask", 300, 421},
+        {"not a number", notANumber, 0},
+        {"beyond int32 saturates", 1e10, int32Max},
+    };
+    for (const Row& row : rows) {
+        picture->rotationAngle = row.units;
+        expectVariableWrites(row.context, "hvx_get_rotation_angle", {1, 2}, {{2, row.degrees}});
+    }
+}
+
+TEST_F(ReadersTest, rotationAngleSetThenReadRoundsDown) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::setVariables(1);
+    struct Row {
+        const char* context;
+        double degreesSet;
+        int32_t degreesRead;
+    };
+    const Row rows[] = {
+        {"100 degrees lose a degree", 100, 99},
+        {"quarter turn survives", 90, 90},
+        {"negative quarter turn reads as three quarters", -90, 270},
+        {"full turn reads as none", 360, 0},
+    };
+    for (const Row& row : rows) {
+        comment("hvx_set_rotation_angle", {1, row.degreesSet});
+        comment("hvx_get_rotation_angle", {1, 1});
+        EXPECT_EQ(store().variables[0], row.degreesRead) << row.context << ": " << row.degreesSet << " degrees set";
+    }
+}
+
+TEST_F(ReadersTest, isFlippedFollowsTheFlipStateWithoutLookingThePictureUp) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::setSwitches(3);
+    struct Step {
+        const char* context;
+        std::function<void()> action;
+        double pictureNumber;
+        uint8_t expected;
+    };
+    const std::vector<Step> steps = {
+        {"before any flip", [] {}, 1, 0},
+        {"after a flip", [] { comment("hvx_flip_picture", {1}); }, 1, 1},
+        {"number truncates to the flipped picture", [] {}, 1.9, 1},
+        {"a picture number without a picture", [] {}, 42, 0},
+        {"after flipping back", [] { comment("hvx_flip_picture", {1}); }, 1, 0},
+        {"flipped again", [] { comment("hvx_flip_picture", {1}); }, 1, 1},
+        {"after the erase line", [] { eraseLine({1}); }, 1, 0},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        store().switches[2] = standIn::arrayFill;
+        standIn::clearCalls();
+        EXPECT_FALSE(comment("hvx_is_flipped", {step.pictureNumber, 3})) << step.context << ": plugin's comment";
+        EXPECT_EQ(store().switches[2], step.expected) << step.context << ": switch 3";
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << step.context << ": no picture lookup";
+        EXPECT_EQ(store().switchCount, 3) << step.context << ": switch count";
+    }
+}
+
+TEST_F(ReadersTest, missingPictureWritesNoVariable) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::setVariables(2);
+    const std::vector<int32_t> before = allVariables();
+    const char* commands[] = {"hvx_get_color",          "hvx_get_position",       "hvx_get_transparency",
+                              "hvx_get_magnification", "hvx_get_rotation_angle", "hvx_get_effect_strength"};
+    for (const char* command : commands) {
+        standIn::clearCalls();
+        // Slots 1 and 2 exist; slots 3 and 4 would make the array grow.
+        EXPECT_FALSE(comment(command, {9, 1, 2, 3, 4})) << command << ": plugin's comment";
+        EXPECT_EQ(store().variableCount, 2) << command << ": variable count";
+        EXPECT_EQ(allVariables(), before) << command << ": variables";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << command << ": no growth";
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << command << ": one lookup";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << command << ": no error box";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The six setter commands, driven through onComment as the host drives them.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+// A field of the Picture record as a byte range, from its name alone.
+struct FieldRange {
+    const char* name;
+    size_t offset;
+    size_t size;
+};
+#define pictureField(member) FieldRange{#member, offsetof(Picture, member), sizeof(Picture::member)}
+
+uint32_t address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+std::vector<uint8_t> bytesOf(const Picture* picture) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
+    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
+}
+
+bool inAnyRange(size_t offset, const std::vector<FieldRange>& ranges) {
+    for (const FieldRange& range : ranges) {
+        if (offset >= range.offset && offset < range.offset + range.size) return true;
+    }
+    return false;
+}
+
+// Offsets outside the allowed fields whose byte differs, as readable text.
+std::string changedOutside(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                           const std::vector<FieldRange>& allowed) {
+    std::ostringstream changed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!inAnyRange(i, allowed) && before[i] != after[i]) changed << " 0x" << std::hex << i;
+    }
+    return changed.str();
+}
+
+struct SetterCase {
+    const char* context;
+    const char* command;
+    std::vector<double> numbers;  // parameter 0 is the picture number
+    std::vector<FieldRange> written;
+    std::function<void(const Picture&, const std::string&)> expectValues;
+};
+
+void expectColor(const Picture& picture, const std::string& context, std::vector<int32_t> expected) {
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(picture.targetColor[k], expected[k]) << context << ": targetColor element " << k;
+    }
+}
+
+void expectTransparency(const Picture& picture, const std::string& context, int32_t expected) {
+    EXPECT_EQ(picture.targetTransparency[0], expected) << context << ": targetTransparency element 0";
+    EXPECT_EQ(picture.targetTransparency[1], expected) << context << ": targetTransparency element 1";
+}
+
+class SettersTest : public PluginTest {
+protected:
+    // Runs one setter on picture 1 (next to an untouched picture 2) and checks
+    // that it wrote exactly its fields with the expected values, then had the
+    // host refresh that picture once, after looking it up.
+    void runSetterCase(const SetterCase& row) {
+        const std::string context = row.context;
+        Picture* picture = standIn::picture(1);
+        Picture* neighbour = standIn::picture(2);
+        ASSERT_NE(picture, nullptr) << context << ": picture 1 missing from the stand-in";
+        ASSERT_NE(neighbour, nullptr) << context << ": picture 2 missing from the stand-in";
+        // The fields start from the fill so that a value left from an earlier row cannot pass.
+        for (const FieldRange& range : row.written) {
+            std::memset(reinterpret_cast<uint8_t*>(picture) + range.offset, standIn::recordFill, range.size);
+        }
+        const std::vector<uint8_t> before = bytesOf(picture);
+        const std::vector<uint8_t> neighbourBefore = bytesOf(neighbour);
+        standIn::clearCalls();
+
+        EXPECT_FALSE(comment(row.command, row.numbers)) << context << ": the comment is the plugin's";
+
+        EXPECT_EQ(changedOutside(before, bytesOf(picture), row.written), "")
+            << context << ": bytes changed outside the written fields at these offsets";
+        EXPECT_EQ(bytesOf(neighbour), neighbourBefore) << context << ": another picture changed";
+        row.expectValues(*picture, context);
+
+        const std::vector<standIn::Call>& calls = standIn::calls();
+        ASSERT_EQ(calls.size(), 2u) << context << ": expected findPicture then refreshPicture and nothing else";
+        EXPECT_EQ(calls[0].routine, Routine::findPicture) << context << ": first call";
+        EXPECT_EQ(calls[0].arguments[1], 1u) << context << ": picture number given to findPicture";
+        EXPECT_EQ(calls[0].result, address(picture)) << context << ": findPicture result";
+        EXPECT_EQ(calls[1].routine, Routine::refreshPicture) << context << ": last call";
+        EXPECT_EQ(calls[1].arguments[0], calls[0].result)
+            << context << ": refreshPicture gets the picture findPicture returned";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": a setter shows no error box";
+    }
+};
+
+TEST_F(SettersTest, eachSetterWritesExactlyItsFieldsThenRefreshesOnce) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::addPicture(2, 4, 4, 4, 4);
+    const std::vector<SetterCase> rows = {
+        {"colour truncates toward zero", "hvx_set_color", {1, 12.9, -12.9, 0.5, 255},
+         {pictureField(targetColor)},
+         [](const Picture& p, const std::string& c) { expectColor(p, c, {12, -12, 0, 255}); }},
+        {"colour is not clamped", "hvx_set_color", {1, 300, -50, 1000.7, -256}, {pictureField(targetColor)},
+         [](const Picture& p, const std::string& c) { expectColor(p, c, {300, -50, 1000, -256}); }},
+        {"position keeps its fractions", "hvx_set_position", {1, 10.75, -3.5},
+         {pictureField(targetX), pictureField(targetY)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetX, 10.75) << c << ": targetX";
+             EXPECT_EQ(p.targetY, -3.5) << c << ": targetY";
+         }},
+        {"transparency into both elements", "hvx_set_transparency", {1, 60.8},
+         {pictureField(targetTransparency)},
+         [](const Picture& p, const std::string& c) { expectTransparency(p, c, 60); }},
+        {"transparency is not clamped", "hvx_set_transparency", {1, -40}, {pictureField(targetTransparency)},
+         [](const Picture& p, const std::string& c) { expectTransparency(p, c, -40); }},
+        {"magnification truncates", "hvx_set_magnification", {1, 250.5}, {pictureField(targetMagnification)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetMagnification, 250) << c << ": targetMagnification";
+         }},
+        {"magnification is not clamped", "hvx_set_magnification", {1, -100},
+         {pictureField(targetMagnification)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetMagnification, -100) << c << ": targetMagnification";
+         }},
+        {"rotation angle in 256ths", "hvx_set_rotation_angle", {1, 90}, {pictureField(rotationAngle)},
+         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 64.0) << c << ": rotationAngle"; }},
+        {"effect strength is not clamped", "hvx_set_effect_strength", {1, 99999.9},
+         {pictureField(targetEffectStrength)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetEffectStrength, 99999) << c << ": targetEffectStrength";
+         }},
+        {"negative effect strength", "hvx_set_effect_strength", {1, -7.8}, {pictureField(targetEffectStrength)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetEffectStrength, -7) << c << ": targetEffectStrength";
+         }},
+    };
+    for (const SetterCase& row : rows) runSetterCase(row);
+}
+
+TEST_F(SettersTest, parametersBeyondInt32OrNotANumberSaturate) {
+    standIn::addPicture(1, 4, 4, 4, 4);
+    standIn::addPicture(2, 4, 4, 4, 4);
+    const std::vector<SetterCase> rows = {
+        {"colour: NaN, beyond both limits, just past the top", "hvx_set_color",
+         {1, notANumber, 1e10, -1e10, 2147483648.0}, {pictureField(targetColor)},
+         [](const Picture& p, const std::string& c) { expectColor(p, c, {0, int32Max, int32Min, int32Max}); }},
+        {"transparency NaN", "hvx_set_transparency", {1, notANumber}, {pictureField(targetTransparency)},
+         [](const Picture& p, const std::string& c) { expectTransparency(p, c, 0); }},
+        {"magnification infinite", "hvx_set_magnification", {1, infinity}, {pictureField(targetMagnification)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetMagnification, int32Max) << c << ": targetMagnification";
+         }},
+        {"effect strength minus infinity", "hvx_set_effect_strength", {1, -infinity},
+         {pictureField(targetEffectStrength)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.targetEffectStrength, int32Min) << c << ": targetEffectStrength";
+         }},
+        {"rotation NaN", "hvx_set_rotation_angle", {1, notANumber}, {pictureField(rotationAngle)},
+         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 0.0) << c << ": rotationAngle"; }},
+        {"rotation quotient above int32 saturates, then wraps", "hvx_set_rotation_angle", {1, 1e12},
+         {pictureField(rotationAngle)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_EQ(p.rotationAngle, 255.0) << c << ": rotationAngle";
+         }},
+        {"rotation quotient below int32 saturates, then wraps", "hvx_set_rotation_angle", {1, -1e12},
+         {pictureField(rotationAngle)},
+         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 0.0) << c << ": rotationAngle"; }},
+        {"position stores even NaN and infinity as given", "hvx_set_position", {1, notANumber, -infinity},
+         {pictureField(targetX), pictureField(targetY)},
+         [](const Picture& p, const std::string& c) {
+             EXPECT_TRUE(std::isnan(p.targetX)) << c << ": targetX holds " << p.targetX;
+             EXPECT_EQ(p.targetY, -infinity) << c << ": targetY";
+         }},
+    };
+    for (const SetterCase& row : rows) runSetterCase(row);
+}
+
+TEST_F(SettersTest, rotationAngleFollowsTheDegreeRule) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    struct Row {
+        const char* context;
+        double degrees;
+        double units;
+    };
+    const Row rows[] = {
+        {"quarter turn", 90, 64},
+        {"eighth turn", 45, 32},
+        {"fraction of a degree that divides evenly", 22.5, 16},
+        {"half turn", 180, 128},
+        {"truncated quotient", 100, 71},
+        {"just below a full turn", 359, 255},
+        {"fraction just below a full turn", 359.9, 255},
+        {"full turn wraps", 360, 0},
+        {"just past a full turn", 361, 0},
+        {"two full turns", 720, 0},
+        {"negative quarter turn wraps", -90, 192},
+        {"one degree truncates to zero", 1, 0},
+        {"minus one degree truncates before the mask", -1, 0},
+        {"minus two degrees wraps", -2, 255},
+    };
+    for (const Row& row : rows) {
+        picture->rotationAngle = -12345.5;  // a value no row expects
+        standIn::clearCalls();
+        comment("hvx_set_rotation_angle", {1, row.degrees});
+        EXPECT_EQ(picture->rotationAngle, row.units) << row.context << ": " << row.degrees << " degrees";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << row.context << ": refreshPicture calls";
+    }
+}
+
+TEST_F(SettersTest, pictureNumberTruncatesTowardZero) {
+    Picture* three = standIn::addPicture(3, 4, 4, 4, 4);
+    Picture* four = standIn::addPicture(4, 4, 4, 4, 4);
+    const std::vector<uint8_t> fourBefore = bytesOf(four);
+
+    comment("hvx_set_magnification", {3.9, 77});
+
+    EXPECT_EQ(three->targetMagnification, 77) << "3.9 names picture 3";
+    EXPECT_EQ(bytesOf(four), fourBefore) << "picture 4 must stay untouched";
+    const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
+    ASSERT_EQ(lookups.size(), 1u) << "one lookup";
+    EXPECT_EQ(lookups[0].arguments[1], 3u) << "number handed to findPicture";
+    const std::vector<standIn::Call> refreshes = standIn::callsTo(Routine::refreshPicture);
+    ASSERT_EQ(refreshes.size(), 1u) << "one refresh";
+    EXPECT_EQ(refreshes[0].arguments[0], address(three)) << "picture refreshed";
+}
+
+TEST_F(SettersTest, refreshesEvenWhenTheValueIsAlreadyThere) {
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    comment("hvx_set_effect_strength", {1, 40});
+    standIn::clearCalls();
+    comment("hvx_set_effect_strength", {1, 40});
+    EXPECT_EQ(picture->targetEffectStrength, 40) << "value stays";
+    EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << "the second, unchanged store still refreshes";
+}
+
+TEST_F(SettersTest, missingPictureGetsNothingWrittenAndNoRefresh) {
+    Picture* present = standIn::addPicture(1, 4, 4, 4, 4);
+    const std::vector<uint8_t> before = bytesOf(present);
+    struct Row {
+        const char* context;
+        const char* command;
+    };
+    const Row rows[] = {
+        {"colour", "hvx_set_color"},
+        {"position", "hvx_set_position"},
+        {"transparency", "hvx_set_transparency"},
+        {"magnification", "hvx_set_magnification"},
+        {"rotation angle", "hvx_set_rotation_angle"},
+        {"effect strength", "hvx_set_effect_strength"},
+    };
+    for (const Row& row : rows) {
+        standIn::clearCalls();
+        EXPECT_FALSE(comment(row.command, {9, 5, 6, 7, 8})) << row.context << ": the comment is the plugin's";
+        const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
+        ASSERT_EQ(lookups.size(), 1u) << row.context << ": one lookup";
+        EXPECT_EQ(lookups[0].arguments[1], 9u) << row.context << ": number looked up";
+        EXPECT_EQ(lookups[0].result, 0u) << row.context << ": the stand-in has no picture 9";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << row.context << ": no refresh without a picture";
+        EXPECT_EQ(standIn::calls().size(), 1u) << row.context << ": nothing but the lookup";
+        EXPECT_EQ(bytesOf(present), before) << row.context << ": picture 1 changed";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << row.context << ": no error box";
+    }
+}
+
+}  // namespace

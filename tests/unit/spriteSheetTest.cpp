@@ -1,0 +1,659 @@
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+using SpriteSheetTest = PluginTest;
+
+const char* const badResolutionText =
+    "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions";
+
+uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+// Artwork with index 0 scattered through it, so that transparency shows.
+uint8_t firstArt(int32_t x, int32_t y) {
+    return (x + 2 * y) % 5 == 0 ? 0 : static_cast<uint8_t>(1 + (x * 7 + y * 3) % 250);
+}
+uint8_t secondArt(int32_t x, int32_t y) {
+    return (x * y + x) % 3 != 0 ? 0 : static_cast<uint8_t>(1 + (x * 11 + y * 5 + 100) % 250);
+}
+
+void paint(Image* image, const std::function<uint8_t(int32_t, int32_t)>& art) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(image->width) * image->height);
+    for (int32_t y = 0; y < image->height; ++y) {
+        for (int32_t x = 0; x < image->width; ++x) bytes[y * image->width + x] = art(x, y);
+    }
+    standIn::setPixels(image, bytes);
+}
+
+struct Raster {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+Raster rasterOf(const Image* image) {
+    if (image == nullptr) return {};
+    return Raster{image->width, image->height, standIn::pixels(image)};
+}
+
+// The sheet as the two draws must leave it: a new image's pixels, the first
+// image at the top, the second over it at the top too, index 0 skipped, both
+// cut to the sheet.
+Raster referenceSheet(const Raster& first, const Raster& second, int32_t width, int32_t height) {
+    Raster sheet{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, standIn::newPixelFill)};
+    for (const Raster* drawn : {&first, &second}) {
+        for (int32_t y = 0; y < drawn->height && y < height; ++y) {
+            for (int32_t x = 0; x < drawn->width && x < width; ++x) {
+                const uint8_t value = drawn->pixels[y * drawn->width + x];
+                if (value != 0) sheet.pixels[y * width + x] = value;
+            }
+        }
+    }
+    return sheet;
+}
+
+// The top-left cell of the sheet drawn over an image that holds only what a
+// resized image holds, index 0 skipped.
+std::vector<uint8_t> referenceFirstCell(const Raster& sheet, int32_t frameWidth, int32_t frameHeight) {
+    std::vector<uint8_t> cell(static_cast<size_t>(frameWidth) * frameHeight, standIn::newPixelFill);
+    for (int32_t y = 0; y < frameHeight && y < sheet.height; ++y) {
+        for (int32_t x = 0; x < frameWidth && x < sheet.width; ++x) {
+            const uint8_t value = sheet.pixels[y * sheet.width + x];
+            if (value != 0) cell[y * frameWidth + x] = value;
+        }
+    }
+    return cell;
+}
+
+::testing::AssertionResult samePixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                                      int32_t width) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
+    }
+    size_t differing = 0, first = 0;
+    for (size_t k = 0; k < actual.size(); ++k) {
+        if (actual[k] != expected[k] && differing++ == 0) first = k;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first % width << "," << first / width << "): "
+           << int{actual[first]} << " instead of " << int{expected[first]};
+}
+
+std::vector<uint8_t> paletteOf(const Image* image) {
+    return std::vector<uint8_t>(image->palette, image->palette + sizeof image->palette);
+}
+
+// What a picture's image looked like, to show that a command left it alone.
+struct ImageSnapshot {
+    const Image* image = nullptr;
+    Raster raster;
+    uint8_t maskFlag = 0;
+    std::vector<uint8_t> palette;
+};
+
+ImageSnapshot snapshotOf(const Image* image) {
+    if (image == nullptr) return {};
+    return ImageSnapshot{image, rasterOf(image), image->maskFlag, paletteOf(image)};
+}
+
+void expectUnchanged(const Image* now, const ImageSnapshot& before, const std::string& what) {
+    EXPECT_EQ(now, before.image) << what << ": the picture still holds the same image";
+    if (now == nullptr || now != before.image) return;
+    EXPECT_TRUE(standIn::isLiveImage(now)) << what << ": the image is still live";
+    EXPECT_EQ(now->width, before.raster.width) << what << ": width kept";
+    EXPECT_EQ(now->height, before.raster.height) << what << ": height kept";
+    EXPECT_TRUE(samePixels(standIn::pixels(now), before.raster.pixels, before.raster.width))
+        << what << ": pixels kept";
+    EXPECT_EQ(now->maskFlag, before.maskFlag) << what << ": Image.maskFlag kept";
+    EXPECT_TRUE(paletteOf(now) == before.palette) << what << ": palette kept";
+}
+
+const SpriteSheet* sheetFor(int32_t pictureNumber) {
+    const auto entry = moduleState.sheetTable.find(pictureNumber);
+    return entry == moduleState.sheetTable.end() ? nullptr : &entry->second;
+}
+
+bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
+    for (const standIn::Call& call : standIn::callsTo(routine)) {
+        if (call.arguments[0] == word(image) && call.arguments[1] == static_cast<uint32_t>(width) &&
+            call.arguments[2] == static_cast<uint32_t>(height)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Position of the first logged call to the routine with the image as its first argument; -1 if none.
+long callIndex(Routine routine, const Image* image) {
+    const std::vector<standIn::Call>& calls = standIn::calls();
+    for (size_t k = 0; k < calls.size(); ++k) {
+        if (calls[k].routine == routine && calls[k].arguments[0] == word(image)) return static_cast<long>(k);
+    }
+    return -1;
+}
+
+void expectOneBox(const std::string& text, const std::string& what) {
+    const auto& boxes = standIn::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << what << ": exactly one error box";
+    EXPECT_EQ(boxes[0].text, text) << what << ": the box's text, as it stands";
+    EXPECT_EQ(boxes[0].title, "Halvox Plugin Error") << what << ": the box's title";
+    EXPECT_EQ(boxes[0].style, 16u) << what << ": OK button with the stop icon";
+}
+
+void expectNoViolationsYet(const std::string& what) {
+    standIn::checkGuards();
+    EXPECT_TRUE(standIn::violations().empty())
+        << what << ": the stand-in saw " << (standIn::violations().empty() ? "" : standIn::violations()[0]);
+}
+
+// A 128 x 32 picture over a 128 x 32 one, both with index 0 in them.
+Picture* paintedPicture(int32_t number, int32_t width = 128, int32_t height = 32, int32_t secondaryWidth = 128,
+                        int32_t secondaryHeight = 32) {
+    Picture* picture = standIn::addPicture(number, width, height, secondaryWidth, secondaryHeight);
+    paint(picture->image, firstArt);
+    paint(picture->secondaryImage, secondArt);
+    return picture;
+}
+
+TEST_F(SpriteSheetTest, creationDrawsBothImagesAtTheTopOfTheSheetAndShowsItsTopLeftCell) {
+    Picture* picture = paintedPicture(3);
+    Image* const first = picture->image;
+    Image* const second = picture->secondaryImage;
+    const Raster firstBefore = rasterOf(first), secondBefore = rasterOf(second);
+    const std::vector<uint8_t> firstPalette = paletteOf(first);
+    ASSERT_NE(firstPalette, paletteOf(second)) << "the test needs two images with different palettes";
+    const uint8_t firstMaskFlag = first->maskFlag;
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {3, 32, 32})) << "the comment is the plugin's";
+
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "32 x 32 divides 128 x 64: no error";
+    const SpriteSheet* sheet = sheetFor(3);
+    ASSERT_NE(sheet, nullptr) << "picture 3 is a sprite sheet";
+    EXPECT_EQ(sheet->cellX, 0) << "a new sheet shows the left column";
+    EXPECT_EQ(sheet->cellY, 0) << "a new sheet shows the top row";
+    EXPECT_EQ(sheet->frameWidth, 32) << "frame width from parameter 1";
+    EXPECT_EQ(sheet->frameHeight, 32) << "frame height from parameter 2";
+    const Image* sheetImage = sheet->sheetImage;
+    ASSERT_TRUE(standIn::madeByPlugin(sheetImage)) << "the sheet image is made through constructImage";
+    EXPECT_EQ(standIn::pluginImageCount(), 1u) << "the sheet image is the only image the plugin made";
+    ASSERT_EQ(sheetImage->width, 128) << "sheet width is the first image's width";
+    ASSERT_EQ(sheetImage->height, 64) << "sheet height is both images' heights added";
+
+    const Raster expectedSheet = referenceSheet(firstBefore, secondBefore, 128, 64);
+    const std::vector<uint8_t> sheetPixels = standIn::pixels(sheetImage);
+    EXPECT_TRUE(samePixels(sheetPixels, expectedSheet.pixels, 128))
+        << "both images at the top, the second over the first, index 0 transparent";
+    const std::vector<uint8_t> lowerRows(sheetPixels.begin() + 32 * 128, sheetPixels.end());
+    EXPECT_EQ(lowerRows, std::vector<uint8_t>(32 * 128, standIn::newPixelFill))
+        << "rows 32 to 63 are drawn by neither image and keep what the new image held";
+    EXPECT_EQ(sheetImage->maskFlag, 0) << "the sheet's Image.maskFlag is 0";
+    EXPECT_TRUE(paletteOf(sheetImage) == firstPalette) << "the sheet takes the first image's palette";
+
+    EXPECT_EQ(picture->image, first) << "the picture keeps its own first image";
+    EXPECT_EQ(picture->secondaryImage, second) << "the picture keeps its own second image";
+    EXPECT_EQ(first->width, 32) << "first image is one frame wide";
+    EXPECT_EQ(first->height, 32) << "first image is one frame high";
+    EXPECT_TRUE(samePixels(standIn::pixels(first), referenceFirstCell(expectedSheet, 32, 32), 32))
+        << "the top-left cell is drawn into the resized first image";
+    EXPECT_EQ(first->maskFlag, firstMaskFlag) << "the first image's Image.maskFlag is not written";
+    EXPECT_EQ(second->width, 32) << "second image is one frame wide";
+    EXPECT_EQ(second->height, 32) << "second image is one frame high";
+    EXPECT_EQ(second->maskFlag, 1) << "the second image's Image.maskFlag becomes 1";
+    EXPECT_EQ(standIn::pixels(second), std::vector<uint8_t>(32 * 32, standIn::newPixelFill))
+        << "nothing is drawn into the resized second image";
+    EXPECT_EQ(picture->maskFlag, standIn::pictureMaskFlag) << "Picture.maskFlag is the host's";
+
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 1u) << "one image made: the sheet";
+    EXPECT_EQ(standIn::callCount(Routine::setImageSize), 3u) << "the sheet sized, then both picture images";
+    EXPECT_TRUE(hasCall(Routine::setImageSize, sheetImage, 128, 64)) << "the sheet is sized 128 x 64";
+    EXPECT_TRUE(hasCall(Routine::setImageSize, second, 32, 32)) << "the second image is resized to a frame";
+    EXPECT_TRUE(hasCall(Routine::setImageSize, first, 32, 32)) << "the first image is resized to a frame";
+    ASSERT_EQ(standIn::callCount(Routine::applyPalette), 1u) << "the copied palette is applied once";
+    EXPECT_EQ(standIn::callsTo(Routine::applyPalette)[0].arguments[0], word(sheetImage))
+        << "to the sheet image";
+    EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "image commands do not refresh the picture";
+    EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing is freed";
+}
+
+TEST_F(SpriteSheetTest, theFirstImageIsNotClearedBeforeItsFirstCellIsDrawn) {
+    // The stand-in's new images hold no index 0, so only a sheet without
+    // pixels leaves the resized first image showing what it held.
+    struct Case {
+        const char* context;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"a sheet 0 pixels wide", 0, 32},
+        {"a sheet 0 pixels high", 64, 0},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = standIn::addPicture(number, c.width, c.height, c.width, c.height);
+        standIn::messageBoxes().clear();
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << c.context << ": answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": 0 is a multiple of 32, no error";
+        ASSERT_NE(sheetFor(number), nullptr) << c.context << ": the sheet is made";
+        EXPECT_EQ(picture->image->width, 32) << c.context << ": resized to a frame";
+        EXPECT_EQ(standIn::pixels(picture->image), std::vector<uint8_t>(32 * 32, standIn::newPixelFill))
+            << c.context << ": the resized image keeps what setImageSize left; it is not cleared";
+        expectNoViolationsYet(c.context);
+        ++number;
+    }
+}
+
+TEST_F(SpriteSheetTest, creationCutsTheSheetFromImagesOfEveryShape) {
+    struct Case {
+        const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight, frameWidth, frameHeight;
+        int32_t sheetWidth, sheetHeight;
+    };
+    const Case cases[] = {
+        {"second image of height 0: the sheet is the first alone", 128, 32, 128, 0, 32, 32, 128, 32},
+        {"second image narrower: drawn over the left part only", 128, 32, 64, 32, 32, 32, 128, 64},
+        {"second image wider: cut at the sheet's width", 64, 32, 128, 32, 32, 32, 64, 64},
+        {"second image taller than the first", 64, 16, 64, 48, 32, 32, 64, 64},
+        {"a frame as large as the sheet", 32, 32, 32, 32, 32, 64, 32, 64},
+        {"frames narrower than high", 96, 40, 96, 40, 16, 20, 96, 80},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = paintedPicture(number, c.width, c.height, c.secondaryWidth, c.secondaryHeight);
+        const Raster first = rasterOf(picture->image), second = rasterOf(picture->secondaryImage);
+        standIn::messageBoxes().clear();
+
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), double(c.frameWidth), double(c.frameHeight)}))
+            << c.context << ": answer";
+
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": the frame divides, no error";
+        const SpriteSheet* sheet = sheetFor(number);
+        ASSERT_NE(sheet, nullptr) << c.context << ": sheet made";
+        ASSERT_EQ(sheet->sheetImage->width, c.sheetWidth) << c.context << ": sheet width";
+        ASSERT_EQ(sheet->sheetImage->height, c.sheetHeight) << c.context << ": sheet height";
+        const Raster expected = referenceSheet(first, second, c.sheetWidth, c.sheetHeight);
+        EXPECT_TRUE(samePixels(standIn::pixels(sheet->sheetImage), expected.pixels, c.sheetWidth))
+            << c.context << ": sheet content";
+        EXPECT_EQ(picture->image->width, c.frameWidth) << c.context << ": first image width";
+        EXPECT_EQ(picture->image->height, c.frameHeight) << c.context << ": first image height";
+        EXPECT_TRUE(samePixels(standIn::pixels(picture->image), referenceFirstCell(expected, c.frameWidth, c.frameHeight),
+                               c.frameWidth))
+            << c.context << ": first image shows the top-left cell";
+        EXPECT_EQ(picture->secondaryImage->width, c.frameWidth) << c.context << ": second image width";
+        EXPECT_EQ(picture->secondaryImage->height, c.frameHeight) << c.context << ": second image height";
+        EXPECT_EQ(picture->secondaryImage->maskFlag, 1) << c.context << ": second image's mask flag";
+        expectNoViolationsYet(c.context);
+        ++number;
+    }
+}
+
+TEST_F(SpriteSheetTest, frameSizesAreTruncatedTowardZeroAsIsThePictureNumber) {
+    struct Case {
+        const char* context;
+        double pictureNumber, frameWidth, frameHeight;
+        int32_t number, width, height;
+    };
+    const Case cases[] = {
+        {"32.9 x 16.2 is used as 32 x 16", 1, 32.9, 16.2, 1, 32, 16},
+        {"64.99 x 64.5 is used as 64 x 64", 2, 64.99, 64.5, 2, 64, 64},
+        {"picture number 3.8 is picture 3", 3.8, 32, 32, 3, 32, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = paintedPicture(c.number);
+        standIn::messageBoxes().clear();
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, c.frameWidth, c.frameHeight}))
+            << c.context << ": answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": the truncated size divides 128 x 64";
+        const SpriteSheet* sheet = sheetFor(c.number);
+        ASSERT_NE(sheet, nullptr) << c.context << ": sheet made under the truncated number";
+        EXPECT_EQ(sheet->frameWidth, c.width) << c.context << ": frame width";
+        EXPECT_EQ(sheet->frameHeight, c.height) << c.context << ": frame height";
+        EXPECT_EQ(picture->image->width, c.width) << c.context << ": first image width";
+        EXPECT_EQ(picture->image->height, c.height) << c.context << ": first image height";
+        EXPECT_EQ(picture->secondaryImage->width, c.width) << c.context << ": second image width";
+        EXPECT_EQ(picture->secondaryImage->height, c.height) << c.context << ": second image height";
+    }
+}
+
+TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothing) {
+    struct Case {
+        const char* context;
+        double frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {"48 x 32: 128 modulo 48 leaves 32", 48, 32},
+        {"32 x 48: 64 modulo 48 leaves 16", 32, 48},
+        {"96 x 96: both leave a remainder", 96, 96},
+        {"a frame wider than the sheet", 256, 32},
+        {"frame width 0", 0, 32},
+        {"frame height 0", 32, 0},
+        {"frame 0 x 0", 0, 0},
+        {"frame width 0.9 truncates to 0", 0.9, 32},
+        {"negative frame width whose size divides", -32, 32},
+        {"negative frame height whose size divides", 32, -32},
+        {"both negative", -32, -64},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = paintedPicture(number);
+        const ImageSnapshot first = snapshotOf(picture->image), second = snapshotOf(picture->secondaryImage);
+        standIn::messageBoxes().clear();
+        standIn::clearCalls();
+
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
+            << c.context << ": still the plugin's comment";
+
+        expectOneBox(badResolutionText, c.context);
+        EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet entered";
+        EXPECT_EQ(standIn::pluginImageCount(), 0u) << c.context << ": no image made";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image constructed";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": nothing resized";
+        EXPECT_EQ(standIn::callCount(Routine::applyPalette), 0u) << c.context << ": no palette applied";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
+        expectUnchanged(picture->image, first, std::string(c.context) + ", first image");
+        expectUnchanged(picture->secondaryImage, second, std::string(c.context) + ", second image");
+        expectNoViolationsYet(c.context);
+        ++number;
+    }
+}
+
+TEST_F(SpriteSheetTest, aMissingSecondImageCountsAsOfHeightZeroAndStaysMissing) {
+    Picture* picture = paintedPicture(1);
+    Image* const second = picture->secondaryImage;
+    picture->secondaryImage = nullptr;
+    const Raster first = rasterOf(picture->image);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "answer";
+
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "128 x 32 is cut by 32 x 32: no error";
+    const SpriteSheet* sheet = sheetFor(1);
+    ASSERT_NE(sheet, nullptr) << "the sheet is made from the first image alone";
+    ASSERT_EQ(sheet->sheetImage->width, 128) << "sheet width";
+    ASSERT_EQ(sheet->sheetImage->height, 32) << "sheet height is the first image's alone";
+    const Raster expected = referenceSheet(first, Raster{}, 128, 32);
+    EXPECT_TRUE(samePixels(standIn::pixels(sheet->sheetImage), expected.pixels, 128)) << "sheet content";
+    EXPECT_TRUE(samePixels(standIn::pixels(picture->image), referenceFirstCell(expected, 32, 32), 32))
+        << "first image shows the top-left cell";
+    EXPECT_EQ(picture->secondaryImage, nullptr) << "the missing second image stays missing";
+    EXPECT_EQ(standIn::callCount(Routine::setImageSize), 2u) << "only the sheet and the first image are sized";
+    EXPECT_FALSE(hasCall(Routine::setImageSize, nullptr, 32, 32)) << "nothing is resized through a null image";
+    picture->secondaryImage = second;
+}
+
+TEST_F(SpriteSheetTest, aMissingFirstImageStopsCreationSilentlyAfterTheOldSheetIsDropped) {
+    Picture* picture = paintedPicture(1);
+    Image* const first = picture->image;
+    picture->image = nullptr;
+    const ImageSnapshot second = snapshotOf(picture->secondaryImage);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "answer";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing is reported";
+    EXPECT_EQ(sheetFor(1), nullptr) << "no sheet without a first image";
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image made";
+    EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "nothing resized";
+    EXPECT_EQ(picture->image, nullptr) << "the first image stays missing";
+    expectUnchanged(picture->secondaryImage, second, "second image");
+
+    // With a sheet already there: the drop comes first, then nothing more.
+    picture->image = first;
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "set-up sheet";
+    ASSERT_NE(sheetFor(1), nullptr) << "set-up sheet made";
+    Image* const oldSheet = sheetFor(1)->sheetImage;
+    picture->image = nullptr;
+    const ImageSnapshot framedSecond = snapshotOf(picture->secondaryImage);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "answer with an old sheet";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing is reported with an old sheet";
+    EXPECT_EQ(sheetFor(1), nullptr) << "the old sheet is dropped and no new one made";
+    EXPECT_FALSE(standIn::isLiveImage(oldSheet)) << "the old sheet image is freed";
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no new image made";
+    expectUnchanged(picture->secondaryImage, framedSecond, "frame-sized second image");
+    picture->image = first;
+}
+
+TEST_F(SpriteSheetTest, recreationFreesTheOldSheetFirstAndCutsTheFrameSizedImages) {
+    Picture* picture = paintedPicture(1);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "first sheet";
+    ASSERT_NE(sheetFor(1), nullptr) << "first sheet made";
+    Image* const oldSheet = sheetFor(1)->sheetImage;
+    const uint32_t oldSerial = standIn::imageSerial(oldSheet);
+    // What the frame-sized images hold now is what the new sheet is cut from.
+    paint(picture->image, firstArt);
+    paint(picture->secondaryImage, secondArt);
+    const Raster first = rasterOf(picture->image), second = rasterOf(picture->secondaryImage);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 16, 16})) << "answer";
+
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "16 x 16 cuts 32 x 64: no error";
+    EXPECT_FALSE(standIn::isLiveImage(oldSheet) && standIn::imageSerial(oldSheet) == oldSerial)
+        << "the old sheet image is freed";
+    const long freed = callIndex(Routine::destroyImage, oldSheet);
+    ASSERT_GE(freed, 0) << "the old sheet image goes through destroyImage";
+    const std::vector<standIn::Call>& calls = standIn::calls();
+    for (size_t k = 0; k < calls.size(); ++k) {
+        if (calls[k].routine == Routine::constructImage) {
+            EXPECT_LT(freed, static_cast<long>(k)) << "the old sheet is freed before the new one is made";
+        }
+    }
+    EXPECT_EQ(standIn::callCount(Routine::destroyImage), 1u) << "only the old sheet is freed";
+    EXPECT_EQ(standIn::pluginImageCount(), 1u) << "one sheet image lives";
+    const SpriteSheet* sheet = sheetFor(1);
+    ASSERT_NE(sheet, nullptr) << "new sheet entered";
+    EXPECT_EQ(sheet->cellX, 0) << "new entry starts at the left";
+    EXPECT_EQ(sheet->cellY, 0) << "new entry starts at the top";
+    EXPECT_EQ(sheet->frameWidth, 16) << "new frame width";
+    EXPECT_EQ(sheet->frameHeight, 16) << "new frame height";
+    ASSERT_EQ(sheet->sheetImage->width, 32) << "one old frame wide";
+    ASSERT_EQ(sheet->sheetImage->height, 64) << "two old frames high";
+    const Raster expected = referenceSheet(first, second, 32, 64);
+    EXPECT_TRUE(samePixels(standIn::pixels(sheet->sheetImage), expected.pixels, 32))
+        << "the new sheet is cut from the current, frame-sized images";
+    EXPECT_EQ(picture->image->width, 16) << "first image is one new frame wide";
+    EXPECT_TRUE(samePixels(standIn::pixels(picture->image), referenceFirstCell(expected, 16, 16), 16))
+        << "first image shows the new top-left cell";
+    EXPECT_EQ(picture->secondaryImage->height, 16) << "second image is one new frame high";
+}
+
+TEST_F(SpriteSheetTest, aFailedRecreationLeavesNoSheetAndTheFrameSizedImages) {
+    Picture* picture = paintedPicture(1);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "first sheet";
+    ASSERT_NE(sheetFor(1), nullptr) << "first sheet made";
+    Image* const oldSheet = sheetFor(1)->sheetImage;
+    const ImageSnapshot first = snapshotOf(picture->image), second = snapshotOf(picture->secondaryImage);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 48, 32})) << "answer";
+
+    expectOneBox(badResolutionText, "32 modulo 48 leaves 32");
+    EXPECT_EQ(sheetFor(1), nullptr) << "no sheet is left";
+    ASSERT_EQ(standIn::callCount(Routine::destroyImage), 1u) << "the old sheet is freed";
+    EXPECT_EQ(standIn::callsTo(Routine::destroyImage)[0].arguments[0], word(oldSheet)) << "the old sheet image";
+    EXPECT_EQ(standIn::pluginImageCount(), 0u) << "no sheet image lives";
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no new image";
+    EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "nothing resized";
+    expectUnchanged(picture->image, first, "frame-sized first image");
+    expectUnchanged(picture->secondaryImage, second, "frame-sized second image");
+}
+
+TEST_F(SpriteSheetTest, destroyFreesTheSheetWithoutTouchingThePictureAndTwiceDoesNothing) {
+    Picture* picture = paintedPicture(1);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "sheet";
+    ASSERT_NE(sheetFor(1), nullptr) << "sheet made";
+    Image* const sheetImage = sheetFor(1)->sheetImage;
+    const ImageSnapshot first = snapshotOf(picture->image), second = snapshotOf(picture->secondaryImage);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_destroy_sprite_sheet", {1})) << "answer";
+    EXPECT_EQ(sheetFor(1), nullptr) << "the entry is gone";
+    ASSERT_EQ(standIn::calls().size(), 1u) << "one host call: the sheet's destroyImage, no findPicture";
+    EXPECT_EQ(standIn::calls()[0].routine, Routine::destroyImage) << "the call frees an image";
+    EXPECT_EQ(standIn::calls()[0].arguments[0], word(sheetImage)) << "the sheet image";
+    EXPECT_EQ(standIn::pluginImageCount(), 0u) << "no plugin image lives";
+    expectUnchanged(picture->image, first, "first image keeps its last cell");
+    expectUnchanged(picture->secondaryImage, second, "second image");
+
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_destroy_sprite_sheet", {1})) << "answer the second time";
+    EXPECT_TRUE(standIn::calls().empty()) << "the second destroy calls the host for nothing";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "and reports nothing";
+    expectUnchanged(picture->image, first, "first image after the second destroy");
+}
+
+TEST_F(SpriteSheetTest, destroyWorksFromTheNumberAloneWithoutThePicture) {
+    paintedPicture(4);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {4, 32, 32})) << "sheet";
+    ASSERT_NE(sheetFor(4), nullptr) << "sheet made";
+    standIn::setPictureManagerPresent(false);
+    standIn::clearCalls();
+
+    EXPECT_FALSE(comment("hvx_destroy_sprite_sheet", {4.7})) << "answer";
+    EXPECT_EQ(sheetFor(4), nullptr) << "4.7 truncates to 4, whose sheet goes with no picture to look at";
+    EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "the picture is not looked up";
+    EXPECT_EQ(standIn::callCount(Routine::destroyImage), 1u) << "the sheet image is freed";
+    standIn::setPictureManagerPresent(true);
+}
+
+TEST_F(SpriteSheetTest, creationForANumberWithoutAPictureDoesNothing) {
+    struct Case {
+        const char* context;
+        double pictureNumber;
+        bool managerPresent;
+    };
+    const Case cases[] = {
+        {"a number the host has no picture for", 42, true},
+        {"the host holds no PictureManager", 1, false},
+    };
+    paintedPicture(1);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "a sheet that must survive";
+    ASSERT_NE(sheetFor(1), nullptr) << "sheet made";
+    const SpriteSheet before = *sheetFor(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        standIn::setPictureManagerPresent(c.managerPresent);
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, 32, 32})) << c.context << ": answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": nothing reported";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image made";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
+        EXPECT_EQ(moduleState.sheetTable.size(), 1u) << c.context << ": no entry added or removed";
+        ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
+        EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << c.context << ": with its sheet image";
+        standIn::setPictureManagerPresent(true);
+        expectNoViolationsYet(c.context);
+    }
+}
+
+TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
+    struct Case {
+        const char* context;
+        int32_t code;
+        std::vector<int32_t> parameters;
+        bool dropsSome;
+        int32_t dropped;
+    };
+    const int32_t numbers[] = {-2, 0, 3, 5};
+    const Case cases[] = {
+        {"erase line for picture 5", erasePictureCode, {5}, true, 5},
+        {"erase line with no parameters acts on picture 0", erasePictureCode, {}, true, 0},
+        {"erase line for picture -2", erasePictureCode, {-2}, true, -2},
+        {"only parameter 0 names the picture", erasePictureCode, {3, 5}, true, 3},
+        {"erase line for a picture without a sheet", erasePictureCode, {8}, false, 0},
+        {"a line with another code", erasePictureCode + 1, {5}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        std::vector<ImageSnapshot> images;
+        for (int32_t number : numbers) {
+            paintedPicture(number);
+            ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << c.context << ": set-up";
+            ASSERT_NE(sheetFor(number), nullptr) << c.context << ": set-up sheet " << number;
+            images.push_back(snapshotOf(standIn::picture(number)->image));
+        }
+        const SheetTable before = moduleState.sheetTable;
+        standIn::clearCalls();
+
+        EXPECT_TRUE(onEventCommand(standIn::makeScriptLine(c.code, c.parameters)))
+            << c.context << ": the notification is always answered true";
+
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << c.context << ": no picture is looked up";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), c.dropsSome ? 1u : 0u)
+            << c.context << ": sheet images freed";
+        for (size_t k = 0; k < before.size(); ++k) {
+            const int32_t number = numbers[k];
+            const bool gone = c.dropsSome && number == c.dropped;
+            const SpriteSheet* sheet = sheetFor(number);
+            if (gone) {
+                EXPECT_EQ(sheet, nullptr) << c.context << ": the sheet of " << number << " is dropped";
+                EXPECT_GE(callIndex(Routine::destroyImage, before.at(number).sheetImage), 0)
+                    << c.context << ": through destroyImage of its sheet image";
+            } else {
+                ASSERT_NE(sheet, nullptr) << c.context << ": the sheet of " << number << " stays";
+                EXPECT_EQ(sheet->sheetImage, before.at(number).sheetImage) << c.context << ": with its image";
+                EXPECT_TRUE(standIn::isLiveImage(sheet->sheetImage)) << c.context << ": which is live";
+            }
+            expectUnchanged(standIn::picture(number)->image, images[k],
+                            std::string(c.context) + ": first image of picture " + std::to_string(number));
+        }
+        expectNoViolationsYet(c.context);
+        clearSpriteSheets();
+    }
+}
+
+TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFlips) {
+    for (int32_t number : {7, 2, 9}) {
+        paintedPicture(number);
+        ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << "sheet " << number;
+        ASSERT_NE(sheetFor(number), nullptr) << "sheet made for " << number;
+    }
+    Picture* flipped = paintedPicture(4);
+    ASSERT_FALSE(comment("hvx_flip_picture", {4})) << "flip picture 4";
+    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "picture 4 is flipped";
+    const FlipRecord flip = moduleState.flipTable.at(4);
+    Image* const mirrored = flipped->image;
+    const Image* expectedOrder[] = {sheetFor(2)->sheetImage, sheetFor(7)->sheetImage, sheetFor(9)->sheetImage};
+    const ImageSnapshot picture7 = snapshotOf(standIn::picture(7)->image);
+    standIn::clearCalls();
+
+    onInitTitleScreen();
+
+    EXPECT_TRUE(moduleState.sheetTable.empty()) << "no sheet is left";
+    const std::vector<standIn::Call> frees = standIn::callsTo(Routine::destroyImage);
+    ASSERT_EQ(frees.size(), 3u) << "the three sheet images are freed, nothing else";
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(frees[k].arguments[0], word(expectedOrder[k])) << "free number " << k << ": pictures 2, 7, 9";
+    }
+    EXPECT_EQ(standIn::calls().size(), 3u) << "no host call but the three frees";
+    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "the flip entry survives the title screen";
+    EXPECT_EQ(moduleState.flipTable.at(4).savedImage, flip.savedImage) << "with its saved first image";
+    EXPECT_EQ(moduleState.flipTable.at(4).savedSecondaryImage, flip.savedSecondaryImage)
+        << "with its saved second image";
+    EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "the saved first image lives";
+    EXPECT_TRUE(standIn::isLiveImage(flip.savedSecondaryImage)) << "the saved second image lives";
+    EXPECT_EQ(flipped->image, mirrored) << "the flipped picture keeps showing its mirrored copy";
+    EXPECT_TRUE(standIn::isLiveImage(mirrored)) << "the mirrored copy lives";
+    expectUnchanged(standIn::picture(7)->image, picture7, "picture 7 keeps its last cell");
+
+    standIn::clearCalls();
+    onInitTitleScreen();
+    EXPECT_TRUE(standIn::calls().empty()) << "a second title screen has nothing to free";
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// Stand-in host program for the DLL tier: plants the host's cells and routines
+// inside its own image at the host's addresses, loads the real Halvox.dll under
+// wine, and drives its four exports as the host would.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "loadedImage.h"
+#include "standInHost.h"
+
+namespace {
+
+using checks::check;
+using standIn::Routine;
+
+using OnComment = bool(__cdecl*)(const char*, const ParsedComment*);
+using OnEventCommand = bool(__cdecl*)(const ScriptLine*);
+using OnInitTitleScreen = void(__cdecl*)();
+
+struct Plugin {
+    HMODULE module = nullptr;
+    const int32_t* linkVersion = nullptr;
+    OnComment onComment = nullptr;
+    OnEventCommand onEventCommand = nullptr;
+    OnInitTitleScreen onInitTitleScreen = nullptr;
+};
+
+const char* dllPath = "Halvox.dll";
+Plugin plugin;
+
+int WINAPI captureMessageBox(HWND owner, const char* text, const char* title, UINT style) {
+    if (owner != nullptr) standIn::messageBoxes().push_back({"owner window given", "", 0});
+    standIn::messageBoxes().push_back({text ? text : "", title ? title : "", style});
+    return IDOK;
+}
+
+// A fresh host and a freshly loaded plugin for every group of checks.
+bool loadPlugin() {
+    if (plugin.module) FreeLibrary(plugin.module);
+    plugin = Plugin{};
+    standIn::install();
+    plugin.module = LoadLibraryA(dllPath);
+    if (!plugin.module) return false;
+    if (!loadedImage::redirectImport(plugin.module, "USER32.dll", "MessageBoxA",
+                                     reinterpret_cast<void*>(&captureMessageBox))) {
+        return false;
+    }
+    plugin.linkVersion = reinterpret_cast<const int32_t*>(GetProcAddress(plugin.module, "linkVersion"));
+    plugin.onComment = loadedImage::exported<OnComment>(plugin.module, "onComment");
+    plugin.onEventCommand = loadedImage::exported<OnEventCommand>(plugin.module, "onEventCommand");
+    plugin.onInitTitleScreen =
+        loadedImage::exported<OnInitTitleScreen>(plugin.module, "onInitTitleScreen");
+    return plugin.linkVersion && plugin.onComment && plugin.onEventCommand && plugin.onInitTitleScreen;
+}
+
+void startGroup(const std::string& name) {
+    checks::startGroup(name);
+    if (!loadPlugin()) {
+        std::printf("cannot load %s with its four exports\n", dllPath);
+        std::exit(checks::finish() == 0 ? 2 : 1);
+    }
+}
+
+// Ends a group: the host must have seen nothing go wrong.
+void endGroup() {
+    standIn::checkGuards();
+    for (const std::string& violation : standIn::violations()) check(false, "stand-in host saw: " + violation);
+}
+
+bool comment(const std::string& name, const std::vector<double>& numbers = {}) {
+    return plugin.onComment("ignored", standIn::makeComment(name, numbers));
+}
+
+bool eraseLine(const std::vector<int32_t>& parameters) {
+    return plugin.onEventCommand(standIn::makeScriptLine(11130, parameters));
+}
+
+std::vector<uint8_t> cellOf(const std::vector<uint8_t>& sheet, int32_t sheetWidth, int32_t x, int32_t y,
+                            int32_t width, int32_t height) {
+    std::vector<uint8_t> cell;
+    for (int32_t r = 0; r < height; ++r)
+        for (int32_t c = 0; c < width; ++c) cell.push_back(sheet[(y + r) * sheetWidth + x + c]);
+    return cell;
+}
+
+void checkContract() {
+    startGroup("contract");
+    check(*plugin.linkVersion == 2, "linkVersion holds 2");
+    std::vector<std::string> names = loadedImage::exportNames(plugin.module);
+    std::sort(names.begin(), names.end());
+    check(names == std::vector<std::string>{"linkVersion", "onComment", "onEventCommand", "onInitTitleScreen"},
+          "the DLL exports exactly the four names");
+    check(standIn::calls().empty(), "loading calls no host routine");
+    check(comment("show picture") == true, "a comment that is not the plugin's is answered true");
+    check(comment("HVX_NEXT_FRAME") == true, "names are case-sensitive");
+    check(comment("") == true, "an empty name is answered true");
+    check(standIn::calls().empty() && standIn::messageBoxes().empty(), "other comments do nothing");
+    check(plugin.onEventCommand(standIn::makeScriptLine(11131, {1})) == true, "another script line: true");
+    check(eraseLine({5}) == true, "erase of an unknown picture: true");
+    check(eraseLine({}) == true, "erase without parameters: true");
+    check(standIn::callCount(Routine::findPicture) == 0, "erase of unknown pictures looks nothing up");
+    plugin.onInitTitleScreen();
+    check(standIn::calls().empty(), "title screen with no sheets does nothing");
+    endGroup();
+}
+
+// The image that the plugin made last: the sheet image right after a creation.
+const Image* lastMadeImage() {
+    const auto made = standIn::callsTo(Routine::constructImage);
+    return made.empty() ? nullptr : reinterpret_cast<const Image*>(made.back().result);
+}
+
+bool showsCell(const Picture* picture, const std::vector<uint8_t>& sheet, int32_t x, int32_t y) {
+    return standIn::pixels(picture->image) == cellOf(sheet, 128, x, y, 32, 32);
+}
+
+void checkSpriteSheets() {
+    startGroup("sprite sheets");
+    Picture* picture = standIn::addPicture(5, 128, 32, 128, 32);
+    check(comment("hvx_create_sprite_sheet", {5, 32, 32}) == false, "create is the plugin's command");
+    const Image* sheet = lastMadeImage();
+    check(sheet && sheet->width == 128 && sheet->height == 64, "sheet is 128 x 64");
+    check(picture->image->width == 32 && picture->image->height == 32, "picture image is one frame");
+    check(picture->secondaryImage->width == 32 && picture->secondaryImage->maskFlag == 1,
+          "second image is one frame with mask flag 1");
+    check(standIn::callCount(Routine::refreshPicture) == 0, "creation requests no refresh");
+    if (!sheet) return endGroup();
+
+    // Every sheet pixel is non-zero here, so a step's clear-and-draw shows the whole cell.
+    std::vector<uint8_t> sheetPixels(128 * 64);
+    for (size_t i = 0; i < sheetPixels.size(); ++i) sheetPixels[i] = static_cast<uint8_t>(1 + i % 251);
+    standIn::setPixels(const_cast<Image*>(sheet), sheetPixels);
+    const int32_t steps[] = {32, 64, 96, 0, 32};
+    for (int32_t expected : steps) {
+        comment("hvx_next_frame", {5});
+        check(showsCell(picture, sheetPixels, expected, 0), "next frame shows cell x " + std::to_string(expected));
+    }
+    comment("hvx_jump_to_frame", {5, 2, 1});
+    check(showsCell(picture, sheetPixels, 64, 32), "jump to column 2, row 1");
+    comment("hvx_next_frame", {5});
+    check(showsCell(picture, sheetPixels, 96, 32), "next frame stays on row 1");
+    comment("hvx_next_frame", {5});
+    check(showsCell(picture, sheetPixels, 0, 32), "and wraps to its first cell");
+    comment("hvx_jump_to_frame", {5, 0.99, 0});
+    check(showsCell(picture, sheetPixels, 31, 0), "column 0.99 with frames 32 wide starts at x 31");
+    comment("hvx_jump_to_frame", {5, 9, -4});
+    check(standIn::pixels(picture->image) == std::vector<uint8_t>(32 * 32, 0),
+          "a cell outside the sheet draws nothing into the cleared image");
+
+    check(comment("hvx_destroy_sprite_sheet", {5}) == false, "destroy is the plugin's command");
+    check(!standIn::isLiveImage(sheet), "destroy frees the sheet image");
+    check(picture->image->width == 32, "the picture keeps its one-frame image");
+    check(comment("hvx_next_frame", {5}) == false, "next frame without a sheet is still answered false");
+    check(comment("hvx_jump_to_frame", {5, 1, 1}) == false, "jump without a sheet is still answered false");
+    const auto& boxes = standIn::messageBoxes();
+    check(boxes.size() == 2 && boxes[0].text == "Trying to go to next frame without a spritesheet!" &&
+              boxes[1].text == "Trying to go to jump to frame without a spritesheet!",
+          "the two errors without a sheet");
+    check(boxes.size() == 2 && boxes[0].title == "Halvox Plugin Error" && boxes[0].style == 16,
+          "error box title and style");
+
+    Picture* other = standIn::addPicture(6, 128, 32, 128, 32);
+    standIn::messageBoxes().clear();
+    standIn::clearCalls();
+    comment("hvx_create_sprite_sheet", {6, 48, 32});
+    check(boxes.size() == 1 &&
+              boxes[0].text == "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
+          "a frame size that does not divide is reported");
+    check(other->image->width == 128 && standIn::calls().size() == 1, "and nothing but the lookup happens");
+    endGroup();
+}
+
+void checkNotificationsDropSheets() {
+    startGroup("erase and title screen");
+    std::vector<const Image*> sheets;  // in the order 7, 2, 9, 4
+    for (int32_t number : {7, 2, 9, 4}) {
+        standIn::addPicture(number, 8, 4, 8, 4);
+        comment("hvx_create_sprite_sheet", {static_cast<double>(number), 4, 4});
+        sheets.push_back(lastMadeImage());
+    }
+    standIn::addPicture(3, 4, 4, 4, 4);
+    comment("hvx_flip_picture", {3});
+    check(eraseLine({4}) == true, "erase line answered true");
+    check(!standIn::isLiveImage(sheets[3]), "erase drops the sheet of picture 4");
+    standIn::clearCalls();
+    plugin.onInitTitleScreen();
+    const auto destroyed = standIn::callsTo(Routine::destroyImage);
+    check(destroyed.size() == 3 && destroyed[0].arguments[0] == reinterpret_cast<uint32_t>(sheets[1]) &&
+              destroyed[1].arguments[0] == reinterpret_cast<uint32_t>(sheets[0]) &&
+              destroyed[2].arguments[0] == reinterpret_cast<uint32_t>(sheets[2]),
+          "title screen frees the sheets of 2, 7 and 9 in that order");
+    standIn::messageBoxes().clear();
+    comment("hvx_next_frame", {2});
+    check(standIn::messageBoxes().size() == 1, "no sheet is left");
+    comment("hvx_is_flipped", {3, 12});
+    check(standIn::stateStore()->switchCount == 12 && standIn::stateStore()->switches[11] == 1,
+          "the flip survives the title screen");
+    endGroup();
+}
+
+void checkEffects() {
+    startGroup("setters and readers");
+    Picture* picture = standIn::addPicture(8, 4, 4, 4, 4);
+    comment("hvx_set_color", {8, 12.9, -12.9, 0.5, 255});
+    check(picture->targetColor[0] == 12 && picture->targetColor[1] == -12 && picture->targetColor[2] == 0 &&
+              picture->targetColor[3] == 255,
+          "colour truncated toward zero");
+    comment("hvx_set_position", {8, 10.75, -3.5});
+    check(picture->targetX == 10.75 && picture->targetY == -3.5, "position stored exactly");
+    comment("hvx_set_transparency", {8, 30});
+    check(picture->targetTransparency[0] == 30 && picture->targetTransparency[1] == 30, "transparency twice");
+    comment("hvx_set_magnification", {8, -5});
+    comment("hvx_set_effect_strength", {8, 500});
+    check(picture->targetMagnification == -5 && picture->targetEffectStrength == 500, "nothing clamped");
+    const struct {
+        double degrees;
+        double units;
+    } rotations[] = {{90, 64}, {360, 0}, {-90, 192}, {-1, 0}, {-2, 255}, {100, 71}};
+    for (const auto& r : rotations) {
+        comment("hvx_set_rotation_angle", {8, r.degrees});
+        check(picture->rotationAngle == r.units, "rotation " + std::to_string(r.degrees));
+    }
+    check(standIn::callCount(Routine::refreshPicture) == 11, "every setter refreshes once");
+
+    picture->currentX = 99.9;
+    picture->currentY = -7.8;
+    picture->currentTransparency[0] = 20;
+    picture->currentTransparency[1] = 60;
+    picture->rotationAngle = 71;
+    standIn::setVariables(3);
+    comment("hvx_get_position", {8, 10, 0});
+    comment("hvx_get_transparency", {8, 2});
+    comment("hvx_get_rotation_angle", {8, 1});
+    const StateStore* store = standIn::stateStore();
+    check(store->variableCount == 10, "variable 10 grows the array to 10");
+    check(store->variables[9] == 99, "x 99.9 reads 99");
+    bool zeroed = true;
+    for (int i = 3; i < 9; ++i) zeroed = zeroed && store->variables[i] == 0;
+    check(zeroed, "variables 4 to 9 are zeroed by the plugin");
+    check(store->variables[1] == 60, "transparency reads element 1");
+    check(store->variables[0] == 99, "71 units read as 99 degrees");
+    endGroup();
+}
+
+void checkFlipping() {
+    startGroup("flipping");
+    Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
+    standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6});
+    Image* own = picture->image;
+    Image* ownSecondary = picture->secondaryImage;
+    check(comment("hvx_flip_picture", {1}) == false, "flip is the plugin's command");
+    check(standIn::pixels(picture->image) == std::vector<uint8_t>{3, 2, 1, 6, 5, 4}, "rows are mirrored");
+    check(picture->image->maskFlag == picture->maskFlag, "the copy carries the picture's mask flag");
+    comment("hvx_is_flipped", {1, 1});
+    check(standIn::stateStore()->switches[0] == 1, "is_flipped writes 1");
+    comment("hvx_flip_picture", {1});
+    check(picture->image == own && picture->secondaryImage == ownSecondary, "flipping back restores the images");
+    comment("hvx_is_flipped", {1, 1});
+    check(standIn::stateStore()->switches[0] == 0, "is_flipped writes 0");
+
+    comment("hvx_flip_picture", {1});
+    check(eraseLine({1}) == true, "erase of a flipped picture: true");
+    check(picture->image == own && picture->secondaryImage == ownSecondary, "erase gives the images back");
+    check(standIn::pluginImageCount() == 0, "the mirrored copies are freed");
+    check(standIn::callCount(Routine::refreshPicture) == 0, "flipping requests no refresh");
+    endGroup();
+}
+
+void checkUnloadLeavesImages() {
+    startGroup("unload");
+    standIn::addPicture(2, 8, 8, 8, 8);
+    comment("hvx_create_sprite_sheet", {2, 4, 4});
+    standIn::addPicture(3, 4, 4, 4, 4);
+    comment("hvx_flip_picture", {3});
+    standIn::clearCalls();
+    const size_t live = standIn::liveImageCount();
+    FreeLibrary(plugin.module);
+    plugin.module = nullptr;
+    check(standIn::calls().empty(), "unloading frees no image");
+    check(standIn::liveImageCount() == live, "every image is left to the host");
+    endGroup();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) dllPath = argv[1];
+    checkContract();
+    checkSpriteSheets();
+    checkNotificationsDropSheets();
+    checkEffects();
+    checkFlipping();
+    checkUnloadLeavesImages();
+    return checks::finish();
+}

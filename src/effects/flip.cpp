@@ -2,6 +2,7 @@
 #include "flipRecord.h"
 #include "imageOps.h"
 #include "moduleState.h"
+#include "pixelKernels.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
     Image* copy = createImage(width, height);
     copy->maskFlag = maskFlag;
     copyPalette(copy, source->palette);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = source->pixels + y * width;
-        uint8_t* to = copy->pixels + y * width + (width - 1);
-        for (int32_t x = 0; x < width; ++x) to[-x] = from[x];
-    }
+    mirrorRows(copy->pixels, source->pixels, width, height);
     return copy;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostRoutines.h"
+#include "pixelKernels.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void freeImage(Image** holder) {
 
 void clearImage(Image* image) {
     const int64_t count = pixelCount(image);
-    if (count > 0) std::memset(image->pixels, 0, static_cast<size_t>(count));
+    if (count > 0) zeroBytes(image->pixels, static_cast<size_t>(count));
 }
 
 void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
@@ -60,13 +61,40 @@ void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, in
 
     const int64_t sourceStride = source->width;
     const int64_t destinationStride = destination->width;
-    for (int64_t r = rows.first; r < rows.last; ++r) {
-        const uint8_t* from = source->pixels + (sourceY + r) * sourceStride + sourceX;
-        uint8_t* to = destination->pixels + (y + r) * destinationStride + x;
-        for (int64_t c = columns.first; c < columns.last; ++c) {
-            if (from[c] != transparent) to[c] = from[c];
-        }
+    const uint8_t* from = source->pixels + (sourceY + rows.first) * sourceStride + sourceX + columns.first;
+    uint8_t* to = destination->pixels + (y + rows.first) * destinationStride + x + columns.first;
+    const auto clippedWidth = static_cast<int32_t>(columns.last - columns.first);
+    const auto clippedHeight = static_cast<int32_t>(rows.last - rows.first);
+    // Within one image the rectangles may overlap, and only the byte order of
+    // the plain loop says what that gives.
+    if (source->pixels == destination->pixels) {
+        blendRowsPlain(to, destinationStride, from, sourceStride, clippedWidth, clippedHeight, transparent);
+    } else {
+        blendRows(to, destinationStride, from, sourceStride, clippedWidth, clippedHeight, transparent);
     }
+}
+
+void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
+                  int32_t height) {
+    if (pixelCount(destination) == 0) return;
+    if (width == -1) width = source->width;
+    if (height == -1) height = source->height;
+    // Drawing an image into itself after clearing it draws zeros over zeros.
+    if (width <= 0 || height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
+        clearImage(destination);
+        return;
+    }
+    const Span columns = clipAxis(width, 0, destination->width, sourceX, source->width);
+    const Span rows = clipAxis(height, 0, destination->height, sourceY, source->height);
+    if (columns.first >= columns.last || rows.first >= rows.last) {
+        clearImage(destination);
+        return;
+    }
+    const int64_t sourceStride = source->width;
+    const uint8_t* from = source->pixels + (sourceY + rows.first) * sourceStride + sourceX + columns.first;
+    zeroAroundCopy(destination->pixels, destination->width, destination->height, from, sourceStride,
+                   static_cast<int32_t>(columns.first), static_cast<int32_t>(columns.last),
+                   static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last));
 }
 
 void copyPalette(Image* image, const uint8_t* palette) {

@@ -25,5 +25,11 @@ void clearImage(Image* image);
 void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
                int32_t sourceY, int32_t width, int32_t height, int32_t transparent);
 
+// What clearImage(destination) and then drawImage(destination, 0, 0, source,
+// sourceX, sourceY, width, height, 0) leave, clipping included, but written in
+// one pass: the clipped rectangle is copied and only the rest is cleared.
+void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
+                  int32_t height);
+
 // Copies 256 palette entries into the image and makes them take effect.
 void copyPalette(Image* image, const uint8_t* palette);

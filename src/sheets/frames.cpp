@@ -7,12 +7,11 @@
 
 namespace {
 
-// Clears the picture's image and draws the entry's cell at its top-left corner.
+// Clears the picture's image and draws the entry's cell at its top-left corner
+// with transparent index 0, in one pass: the cell is copied, the rest cleared.
 void showCell(Picture* picture, const SpriteSheet& sheet) {
     if (picture->image == nullptr) return;
-    clearImage(picture->image);
-    drawImage(picture->image, 0, 0, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
-              sheet.frameHeight, 0);
+    clearAndDraw(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth, sheet.frameHeight);
 }
 
 // The picture and its sheet, or null after reporting that it has none.

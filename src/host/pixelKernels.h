@@ -1,0 +1,39 @@
+// The pixel loops behind the image operations, each in two versions: the
+// fast one the plugin runs (SSE2, which every processor the host runs on has)
+// and a plain byte-at-a-time one that says what it must do. The plain ones
+// stay for the differential test and as the benchmarks' naive baseline.
+//
+// None of them allocates, clips or looks outside the bytes it is given: the
+// caller has already clipped every rectangle to both pixel blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Rectangle copy with a transparent index: for width x height bytes, rows
+// fromStride and toStride apart, every source byte that differs from
+// transparent replaces the destination byte. An index outside 0..255 matches
+// no byte, so the rows are copied whole. The two blocks must not overlap.
+void blendRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, int32_t width,
+               int32_t height, int32_t transparent);
+void blendRowsPlain(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, int32_t width,
+                    int32_t height, int32_t transparent);
+
+// Mirror left to right: byte width - 1 - x of each row of `to` gets byte x of
+// the same row of `from`; both blocks are width x height, rows width apart.
+void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+void mirrorRowsPlain(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+
+// Sets count bytes to 0.
+void zeroBytes(uint8_t* to, size_t count);
+void zeroBytesPlain(uint8_t* to, size_t count);
+
+// What zeroing a width x height block and then drawing into it with
+// transparent index 0 leaves, written once per byte: columns left..right - 1
+// of rows top..bottom - 1 get the source rectangle that starts at `from`
+// (rows fromStride apart), every other byte becomes 0. Zeroed bytes under a
+// transparent source byte are 0 either way, so the rectangle is a plain copy.
+void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
+                    int32_t left, int32_t right, int32_t top, int32_t bottom);
+void zeroAroundCopyPlain(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
+                         int32_t left, int32_t right, int32_t top, int32_t bottom);

@@ -1,0 +1,338 @@
+// The fast pixel kernels against their plain byte-at-a-time versions, and the
+// image operations built on them against a pixel-by-pixel model, on random
+// sizes, rectangles and data. The kernels run in blocks that touch an
+// inaccessible page on one side, so a vector load or store that strays past a
+// block faults instead of passing unseen; the operations run on the stand-in's
+// guarded images.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flipRecord.h"
+#include "imageOps.h"
+#include "pixelKernels.h"
+#include "pluginFixture.h"
+
+namespace {
+
+// One readable and writable page between two inaccessible ones. A block is
+// placed flush against the upper or the lower fence.
+class FencedPage {
+public:
+    FencedPage() {
+        pageSize_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* mapping = mmap(nullptr, 3 * pageSize_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) return;
+        base_ = static_cast<uint8_t*>(mapping);
+        if (mprotect(base_ + pageSize_, pageSize_, PROT_READ | PROT_WRITE) != 0) {
+            munmap(base_, 3 * pageSize_);
+            base_ = nullptr;
+        }
+    }
+    ~FencedPage() {
+        if (base_ != nullptr) munmap(base_, 3 * pageSize_);
+    }
+    FencedPage(const FencedPage&) = delete;
+    FencedPage& operator=(const FencedPage&) = delete;
+
+    bool usable() const { return base_ != nullptr; }
+    // A block of size bytes holding the given contents.
+    uint8_t* place(const std::vector<uint8_t>& contents, bool againstUpperFence) {
+        uint8_t* page = base_ + pageSize_;
+        uint8_t* block = againstUpperFence ? page + pageSize_ - contents.size() : page;
+        if (!contents.empty()) std::memcpy(block, contents.data(), contents.size());
+        return block;
+    }
+
+private:
+    size_t pageSize_ = 0;
+    uint8_t* base_ = nullptr;
+};
+
+// Pixels of which about share in 4 are `common` (the low byte of the
+// transparent index under test) and the rest random.
+std::vector<uint8_t> randomBytes(std::mt19937& random, size_t count, int share, uint8_t common) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) b = random() % 4 < static_cast<unsigned>(share) ? common : static_cast<uint8_t>(random());
+    return bytes;
+}
+
+// Transparent indices: in range, at its ends, and outside it, including ones
+// whose low byte is a pixel value (a kernel that compares only the low byte
+// skips those pixels).
+int32_t pickTransparent(std::mt19937& random, uint8_t present) {
+    const int32_t choices[] = {0,
+                               255,
+                               present,
+                               -1,
+                               256,
+                               256 + present,
+                               -256 + present,
+                               std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max()};
+    return choices[random() % (sizeof choices / sizeof choices[0])];
+}
+
+std::string firstDifference(const uint8_t* actual, const uint8_t* expected, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (actual[i] != expected[i]) {
+            std::ostringstream text;
+            text << "byte " << i << " is " << int(actual[i]) << ", the plain version gives " << int(expected[i]);
+            return text.str();
+        }
+    }
+    return "";
+}
+
+struct Pair {
+    FencedPage fast, plain;
+    bool usable() const { return fast.usable() && plain.usable(); }
+};
+
+TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidthAndIndex) {
+    std::mt19937 random(5001);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 6000; ++round) {
+        const int32_t width = random() % 41, height = random() % 6;
+        const int32_t toStride = width + random() % 5, fromStride = width + random() % 5;
+        // Blocks end right after the last row's rectangle, so nothing follows it.
+        const size_t toSize = height == 0 ? 0 : size_t(height - 1) * toStride + width;
+        const size_t fromSize = height == 0 ? 0 : size_t(height - 1) * fromStride + width;
+        const uint8_t present = static_cast<uint8_t>(random());
+        const int32_t transparent = pickTransparent(random, present);
+        const std::vector<uint8_t> before = randomBytes(random, toSize, 0, 0);
+        const std::vector<uint8_t> pixels = randomBytes(random, fromSize, random() % 5, static_cast<uint8_t>(transparent));
+        const bool upper = random() % 2 == 0;
+
+        uint8_t* fastTo = destination.fast.place(before, upper);
+        uint8_t* plainTo = destination.plain.place(before, upper);
+        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
+        blendRows(fastTo, toStride, fastFrom, fromStride, width, height, transparent);
+        blendRowsPlain(plainTo, toStride, plainFrom, fromStride, width, height, transparent);
+
+        const std::string context = "round " + std::to_string(round) + ": " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " strides " + std::to_string(toStride) + "/" +
+                                    std::to_string(fromStride) + " transparent " + std::to_string(transparent);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, toSize), "") << context;
+        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), fromSize), 0) << context << ": the source is only read";
+    }
+}
+
+TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
+    std::mt19937 random(5002);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t width = random() % 41, height = random() % 6;
+        const size_t size = size_t(width) * height;
+        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
+        const std::vector<uint8_t> pixels = randomBytes(random, size, 1, 0);
+        const bool upper = random() % 2 == 0;
+
+        uint8_t* fastTo = destination.fast.place(before, upper);
+        uint8_t* plainTo = destination.plain.place(before, upper);
+        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
+        mirrorRows(fastTo, fastFrom, width, height);
+        mirrorRowsPlain(plainTo, plainFrom, width, height);
+
+        const std::string context =
+            "round " + std::to_string(round) + ": " + std::to_string(width) + "x" + std::to_string(height);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << context << ": the source is only read";
+    }
+}
+
+TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
+    std::mt19937 random(5003);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 4000; ++round) {
+        const int32_t width = random() % 41, height = random() % 6;
+        const size_t size = size_t(width) * height;
+        // A rectangle inside the block, possibly empty, touching any edge.
+        const int32_t left = width == 0 ? 0 : random() % (width + 1);
+        const int32_t right = left + (width == left ? 0 : random() % (width - left + 1));
+        const int32_t top = height == 0 ? 0 : random() % (height + 1);
+        const int32_t bottom = top + (height == top ? 0 : random() % (height - top + 1));
+        const int32_t columns = right - left, rows = bottom - top;
+        const int32_t fromStride = columns + random() % 4;
+        const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * fromStride + columns;
+        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
+        const std::vector<uint8_t> pixels = randomBytes(random, fromSize, random() % 5, 0);
+        const bool upper = random() % 2 == 0;
+        const std::string context = "round " + std::to_string(round) + ": " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " rectangle [" + std::to_string(left) + "," +
+                                    std::to_string(right) + ")x[" + std::to_string(top) + "," +
+                                    std::to_string(bottom) + ")";
+
+        uint8_t* fastTo = destination.fast.place(before, upper);
+        uint8_t* plainTo = destination.plain.place(before, upper);
+        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
+        zeroAroundCopy(fastTo, width, height, fastFrom, fromStride, left, right, top, bottom);
+        zeroAroundCopyPlain(plainTo, width, height, plainFrom, fromStride, left, right, top, bottom);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+
+        fastTo = destination.fast.place(before, upper);
+        plainTo = destination.plain.place(before, upper);
+        zeroBytes(fastTo, size);
+        zeroBytesPlain(plainTo, size);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context << ": zeroBytes";
+    }
+}
+
+// ------------------------------------------------------------ the operations
+
+using OperationDifferentialTest = PluginTest;
+
+struct Picture2d {
+    std::vector<uint8_t> pixels;
+    int32_t width, height;
+};
+
+Image* imageOf(const Picture2d& picture) {
+    Image* image = standIn::newHostImage(picture.width, picture.height);
+    standIn::setPixels(image, picture.pixels);
+    return image;
+}
+
+// drawImage pixel by pixel in the plain loop's order, reading the source from
+// `source` as it is at that moment (it may be the destination itself).
+void modelDraw(Picture2d& destination, int32_t x, int32_t y, const Picture2d* source, int32_t sourceX,
+               int32_t sourceY, int32_t width, int32_t height, int32_t transparent) {
+    if (width == -1) width = source->width;
+    if (height == -1) height = source->height;
+    for (int64_t r = 0; r < height; ++r) {
+        for (int64_t c = 0; c < width; ++c) {
+            const int64_t toX = x + c, toY = y + r, fromX = sourceX + c, fromY = sourceY + r;
+            if (toX < 0 || toY < 0 || toX >= destination.width || toY >= destination.height) continue;
+            if (fromX < 0 || fromY < 0 || fromX >= source->width || fromY >= source->height) continue;
+            const uint8_t value = source->pixels[fromY * source->width + fromX];
+            if (value != transparent) destination.pixels[toY * destination.width + toX] = value;
+        }
+    }
+}
+
+Picture2d randomPicture(std::mt19937& random, int32_t maxWidth, int32_t maxHeight, int share, uint8_t common) {
+    Picture2d picture{{}, int32_t(random() % (maxWidth + 1)), int32_t(random() % (maxHeight + 1))};
+    picture.pixels = randomBytes(random, size_t(picture.width) * picture.height, share, common);
+    return picture;
+}
+
+// Guard bytes of every stand-in block, checked after each round so that the
+// round that broke one is named.
+::testing::AssertionResult guardsIntact() {
+    standIn::checkGuards();
+    if (standIn::violations().empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << standIn::violations().front();
+}
+
+TEST_F(OperationDifferentialTest, drawImageMatchesThePixelModelWithClippingAndAnyIndex) {
+    std::mt19937 random(5004);
+    for (int round = 0; round < 1500; ++round) {
+        const uint8_t present = static_cast<uint8_t>(random());
+        const int32_t transparent = pickTransparent(random, present);
+        const Picture2d source = randomPicture(random, 44, 6, random() % 5, static_cast<uint8_t>(transparent));
+        Picture2d expected = randomPicture(random, 44, 6, 0, 0);
+        // Positions and sizes that reach past every edge, and -1 for "all".
+        const int32_t x = int32_t(random() % 56) - 8, y = int32_t(random() % 10) - 2;
+        const int32_t sourceX = int32_t(random() % 56) - 8, sourceY = int32_t(random() % 10) - 2;
+        const int32_t width = random() % 8 == 0 ? -1 : int32_t(random() % 43) - 1;
+        const int32_t height = random() % 8 == 0 ? -1 : int32_t(random() % 8) - 1;
+
+        Image* from = imageOf(source);
+        Image* to = imageOf(expected);
+        drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
+        modelDraw(expected, x, y, &source, sourceX, sourceY, width, height, transparent);
+
+        std::ostringstream context;
+        context << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
+                << ") of " << source.width << "x" << source.height << " to (" << x << "," << y << ") of "
+                << expected.width << "x" << expected.height << ", transparent " << transparent;
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
+        ASSERT_EQ(standIn::pixels(from), source.pixels) << context.str() << ": the source is only read";
+        ASSERT_TRUE(guardsIntact()) << context.str();
+    }
+}
+
+TEST_F(OperationDifferentialTest, drawImageWithinOneImageKeepsThePlainLoopsByteOrder) {
+    std::mt19937 random(5005);
+    for (int round = 0; round < 300; ++round) {
+        Picture2d expected = randomPicture(random, 40, 6, 1, 0);
+        const int32_t x = int32_t(random() % 12) - 4, y = int32_t(random() % 4) - 1;
+        const int32_t sourceX = int32_t(random() % 12) - 4, sourceY = int32_t(random() % 4) - 1;
+        const int32_t width = int32_t(random() % 41), height = int32_t(random() % 6);
+        const int32_t transparent = random() % 2 == 0 ? 0 : 256;
+
+        Image* image = imageOf(expected);
+        drawImage(image, x, y, image, sourceX, sourceY, width, height, transparent);
+        modelDraw(expected, x, y, &expected, sourceX, sourceY, width, height, transparent);
+        ASSERT_EQ(standIn::pixels(image), expected.pixels)
+            << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
+            << ") to (" << x << "," << y << ") of " << expected.width << "x" << expected.height;
+        ASSERT_TRUE(guardsIntact()) << "round " << round;
+    }
+}
+
+TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndexZero) {
+    std::mt19937 random(5006);
+    for (int round = 0; round < 1500; ++round) {
+        // Cells anywhere, partly or wholly off the sheet, larger or smaller
+        // than the picture's image; index 0 inside cells.
+        const Picture2d sheet = randomPicture(random, 44, 8, random() % 4, 0);
+        Picture2d expected = randomPicture(random, 44, 8, 0, 0);
+        const int32_t cellX = int32_t(random() % 60) - 10, cellY = int32_t(random() % 12) - 3;
+        const int32_t width = random() % 10 == 0 ? -1 : int32_t(random() % 44) - 1;
+        const int32_t height = random() % 10 == 0 ? -1 : int32_t(random() % 10) - 1;
+
+        Image* from = imageOf(sheet);
+        Image* to = imageOf(expected);
+        clearAndDraw(to, from, cellX, cellY, width, height);
+        std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
+        modelDraw(expected, 0, 0, &sheet, cellX, cellY, width, height, 0);
+
+        std::ostringstream context;
+        context << "round " << round << ": cell " << width << "x" << height << " at (" << cellX << "," << cellY
+                << ") of " << sheet.width << "x" << sheet.height << " into " << expected.width << "x"
+                << expected.height;
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
+        ASSERT_EQ(standIn::pixels(from), sheet.pixels) << context.str() << ": the sheet is only read";
+        ASSERT_TRUE(guardsIntact()) << context.str();
+    }
+
+    // Into itself: clearing first leaves nothing but zeros to draw.
+    Image* image = imageOf(randomPicture(random, 20, 4, 0, 0));
+    clearAndDraw(image, image, 0, 0, -1, -1);
+    EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(size_t(image->width) * image->height, 0))
+        << "an image drawn into itself after clearing";
+}
+
+TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {
+    std::mt19937 random(5007);
+    for (int32_t width = 0; width <= 40; ++width) {
+        const int32_t height = 1 + width % 4;
+        Picture2d source{randomBytes(random, size_t(width) * height, 1, 0), width, height};
+        Image* from = imageOf(source);
+        Image* copy = mirroredCopy(from, 7);
+        std::vector<uint8_t> expected(source.pixels.size());
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) expected[y * width + (width - 1 - x)] = source.pixels[y * width + x];
+        }
+        ASSERT_EQ(standIn::pixels(copy), expected) << "width " << width << ", height " << height;
+        ASSERT_TRUE(guardsIntact()) << "width " << width;
+        freeImage(&copy);
+    }
+}
+
+}  // namespace

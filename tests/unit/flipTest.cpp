@@ -152,6 +152,11 @@ TEST_F(FlipTest, eachImageIsMirroredWithItsOwnSize) {
         {"height 0: copy equals the empty source", 3, 0, 5, 0},
         {"different sizes", 4, 3, 2, 5},
         {"a row and a column", 7, 1, 1, 7},
+        // Widths around the block sizes that rows may be copied in.
+        {"widths 4 and 5", 4, 2, 5, 3},
+        {"widths 8 and 9", 8, 3, 9, 2},
+        {"widths 16 and 17", 16, 2, 17, 3},
+        {"widths 37 and 64", 37, 3, 64, 2},
     };
     int32_t pictureNumber = 0;
     for (const Row& row : rows) {

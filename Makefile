@@ -7,7 +7,7 @@ JOBS ?= 4
 CMAKE ?= cmake
 CTEST ?= ctest
 
-.PHONY: all tools dll unit wine test clean
+.PHONY: all tools dll unit wine release test clean
 
 all: dll
 
@@ -27,12 +27,19 @@ unit: dll
 wine: dll
 	bash tools/runWineTier.sh
 
+# The release tier: the version block as Linux reads it, and two builds from
+# two folders that must give the same DLL and zip, byte for byte.
+release: dll
+	bash tools/checkVersionResource.sh
+	JOBS=$(JOBS) bash tools/checkReproducible.sh
+
 # Every tier runs even when an earlier one fails, so one run shows all
 # failures; the exit status says whether any tier failed.
 test: dll
 	@failed=""; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 unit || failed="$$failed unit"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 wine || failed="$$failed wine"; \
+	$(MAKE) --no-print-directory TOOLS_CHECKED=1 release || failed="$$failed release"; \
 	if [ -n "$$failed" ]; then echo "make test: failed tiers:$$failed" >&2; exit 1; fi
 
 clean:

@@ -9,7 +9,7 @@ set -euo pipefail
 # One line per set: its name, then its Debian packages (":i386" where the
 # 32-bit build needs the i386 one).
 packageSets=(
-    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest"
+    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip"
     "wine  wine wine32:i386"
     "bench libbenchmark-dev:i386"
     "fuzz  clang libclang-rt-14-dev"

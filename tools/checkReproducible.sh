@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds Halvox.dll and the release zip twice, from two copies of this tree in
+# two folders of different names, and fails unless both come out byte for
+# byte the same. Also checks that dist/Halvox.dll carries the commit's time.
+# Usage: tools/checkReproducible.sh   (JOBS sets the build jobs, default 4)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=${JOBS:-4}
+work="$root/build/repro"
+copies=("$work/a" "$work/second-copy")
+
+if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
+    epoch=$SOURCE_DATE_EPOCH
+else
+    epoch=$(git log -1 --format=%ct)
+fi
+version=$(head -n 1 VERSION)
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+
+problems=()
+problem() { problems+=("$*"); echo "repro: $*" >&2; }
+
+# The tree as it is now (tracked and new files, nothing ignored), so that the
+# check covers uncommitted work too.
+rm -rf "$work"
+for copy in "${copies[@]}"; do
+    mkdir -p "$copy"
+    git ls-files -z --cached --others --exclude-standard \
+        | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null \
+        | tar -xf - -C "$copy"
+done
+
+# Both builds at once, half the jobs each; each writes its own log.
+buildCopy() {
+    local copy=$1
+    cd "$copy"
+    SOURCE_DATE_EPOCH=$epoch cmake --preset dll >"$copy.log" 2>&1 &&
+        SOURCE_DATE_EPOCH=$epoch cmake --build --preset dll --target releaseZip \
+            --parallel $(( jobs > 1 ? jobs / 2 : 1 )) >>"$copy.log" 2>&1
+}
+pids=()
+for copy in "${copies[@]}"; do
+    buildCopy "$copy" &
+    pids+=($!)
+done
+for index in "${!copies[@]}"; do
+    if ! wait "${pids[$index]}"; then
+        problem "build in ${copies[$index]} failed (see ${copies[$index]}.log):"
+        tail -n 20 "${copies[$index]}.log" >&2
+    fi
+done
+
+if (( ${#problems[@]} == 0 )); then
+    for file in Halvox.dll "Halvox-$version.zip"; do
+        first="${copies[0]}/dist/$file"
+        second="${copies[1]}/dist/$file"
+        if [[ ! -f $first || ! -f $second ]]; then
+            problem "$file was not written by both builds"
+        elif cmp -s "$first" "$second"; then
+            echo "repro: $file identical from ${copies[0]#$root/} and ${copies[1]#$root/} ($(stat -c %s "$first") bytes, sha256 $(sha256sum "$first" | cut -c1-16))"
+        else
+            problem "$file differs between the two builds: $(cmp "$first" "$second" | head -n 1)"
+        fi
+    done
+fi
+
+# The linker takes its time stamp from the commit (dist/ is the normal build).
+if [[ -f dist/Halvox.dll ]]; then
+    headers=$("$objdump" -p dist/Halvox.dll)
+    stamp=$(awk '/^Time\/Date stamp/ { print $NF; exit }' <<<"$headers")
+    headerTime=$(awk '/^Time\/Date/ && !/stamp/ { $1 = ""; sub(/^ +/, ""); print; exit }' <<<"$headers")
+    # The COFF file header's TimeDateStamp: 8 bytes behind the "PE\0\0" whose
+    # offset is at byte 60.
+    peOffset=$(od -An -tu4 -j60 -N4 dist/Halvox.dll | tr -d ' ')
+    fileHeaderStamp=$(od -An -tu4 -j$(( peOffset + 8 )) -N4 dist/Halvox.dll | tr -d ' ')
+    if [[ $fileHeaderStamp != "$epoch" ]]; then
+        problem "dist/Halvox.dll: file header time stamp $fileHeaderStamp, expected the commit time $epoch"
+    fi
+    if [[ $(( 16#${stamp:-0} )) != "$epoch" ]]; then
+        problem "dist/Halvox.dll: export table time stamp 0x$stamp, expected the commit time $epoch"
+    fi
+    echo "repro: dist/Halvox.dll time stamp $epoch (header: $headerTime)"
+else
+    problem "dist/Halvox.dll not built (run make first)"
+fi
+
+if (( ${#problems[@]} )); then
+    echo "repro: FAILED" >&2
+    exit 1
+fi
+echo "repro: ok"

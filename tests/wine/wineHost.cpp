@@ -243,6 +243,21 @@ void checkEffects() {
     check(zeroed, "variables 4 to 9 are zeroed by the plugin");
     check(store->variables[1] == 60, "transparency reads element 1");
     check(store->variables[0] == 99, "71 units read as 99 degrees");
+
+    for (int k = 0; k < 4; ++k) picture->currentColor[k] = 10.5 * (k + 1);
+    picture->currentMagnification = 150.9;
+    picture->currentEffectStrength = -3.5;
+    comment("hvx_get_color", {8, 3, 4, 5, 6});
+    check(store->variables[2] == 10 && store->variables[3] == 21 && store->variables[4] == 31 &&
+              store->variables[5] == 42,
+          "colour components into variables 3 to 6");
+    comment("hvx_get_color", {8, 7, 8, 8, 9});
+    check(store->variables[7] == 21, "slot 3 is written before slot 2: the later slot 2 decides");
+    comment("hvx_get_magnification", {8, 2});
+    comment("hvx_get_effect_strength", {8, -1});
+    check(store->variables[1] == 150, "magnification truncated");
+    comment("hvx_get_effect_strength", {8, 11});
+    check(store->variableCount == 11 && store->variables[10] == -3, "effect strength into a grown variable 11");
     endGroup();
 }
 
@@ -267,6 +282,18 @@ void checkFlipping() {
     check(picture->image == own && picture->secondaryImage == ownSecondary, "erase gives the images back");
     check(standIn::pluginImageCount() == 0, "the mirrored copies are freed");
     check(standIn::callCount(Routine::refreshPicture) == 0, "flipping requests no refresh");
+
+    // A sheet picture flipped, then stepped: the unmirrored cell goes into the copy.
+    Picture* sheetPicture = standIn::addPicture(2, 4, 1, 4, 1);
+    standIn::setPixels(sheetPicture->image, {1, 2, 3, 4});
+    standIn::setPixels(sheetPicture->secondaryImage, {0, 0, 0, 0});
+    comment("hvx_create_sprite_sheet", {2, 2, 1});
+    comment("hvx_flip_picture", {2});
+    check(standIn::pixels(sheetPicture->image) == std::vector<uint8_t>{2, 1}, "the one-frame image is mirrored");
+    comment("hvx_next_frame", {2});
+    check(standIn::pixels(sheetPicture->image) == std::vector<uint8_t>{3, 4}, "the next cell is drawn unmirrored");
+    comment("hvx_is_flipped", {2, 2});
+    check(standIn::stateStore()->switches[1] == 1, "and the picture stays flipped");
     endGroup();
 }
 

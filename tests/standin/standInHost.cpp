@@ -217,7 +217,7 @@ bool sizeAcceptable(const char* context, int32_t width, int32_t height) {
 uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 void logCall(Routine routine, uint32_t eax, uint32_t edx, uint32_t ecx, uint32_t result) {
-    state().calls.push_back(Call{routine, {eax, edx, ecx}, result});
+    state().calls.push_back(Call{routine, {eax, edx, ecx}, result, {}});
 }
 
 // --- The routines' handlers, entered from the thunks in the host range with
@@ -310,7 +310,10 @@ void HOST_REGISTER_CONVENTION refreshPictureHandler(Picture* picture) {
     logCall(Routine::refreshPicture, word(picture), 0, 0, 0);
     if (!isPicture(picture)) {
         violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
+        return;
     }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(picture);
+    std::memcpy(state().calls.back().pictureBytes.data(), bytes, sizeof(Picture));
 }
 
 // --- Planting cells and routines in the host range

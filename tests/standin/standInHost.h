@@ -5,6 +5,7 @@
 // pattern-filled memory so that any stray write, leak or double free shows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ struct Call {
     Routine routine;
     uint32_t arguments[3];  // EAX, EDX, ECX as the routine received them; 0 past its arguments
     uint32_t result;        // EAX on return; 0 for routines without a result
+    // refreshPicture only: the picture's record as the host was asked to take
+    // it (held inline, so that logging a call allocates nothing).
+    std::array<uint8_t, sizeof(Picture)> pictureBytes;
 };
 
 struct MessageBoxCall {

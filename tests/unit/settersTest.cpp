@@ -108,6 +108,7 @@ protected:
         EXPECT_EQ(calls[1].routine, Routine::refreshPicture) << context << ": last call";
         EXPECT_EQ(calls[1].arguments[0], calls[0].result)
             << context << ": refreshPicture gets the picture findPicture returned";
+        EXPECT_EQ(std::vector<uint8_t>(calls[1].pictureBytes.begin(), calls[1].pictureBytes.end()), bytesOf(picture)) << context << ": refreshPicture comes after every store";
         EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": a setter shows no error box";
     }
 };

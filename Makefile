@@ -27,6 +27,16 @@ unit: dll
 wine: dll
 	bash tools/runWineTier.sh
 
+# Not part of `make test`: the pixel kernels and the frame step timed against
+# memcpy, memset and the plain loops, printed as ratios. BENCH_ARGS go to the
+# benchmark program (for example --benchmark_filter=drawImage).
+.PHONY: bench
+bench:
+	bash tools/ensureTools.sh bench
+	$(CMAKE) --preset bench
+	$(CMAKE) --build --preset bench --parallel $(JOBS)
+	build/bench/pixelBench $(BENCH_ARGS)
+
 # The release tier: the version block as Linux reads it, and two builds from
 # two folders that must give the same DLL and zip, byte for byte.
 release: dll

@@ -44,8 +44,9 @@ void freeImage(Image** holder) {
 }
 
 void clearImage(Image* image) {
-    const int64_t count = pixelCount(image);
-    if (count > 0) zeroBytes(image->pixels, static_cast<size_t>(count));
+    // An image's pixel block lies in this 32-bit process, so its size fits.
+    const int32_t width = image->width, height = image->height;
+    if (width > 0 && height > 0) zeroBytes(image->pixels, size_t(width) * size_t(height));
 }
 
 void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,

@@ -102,9 +102,10 @@ inline void blendRow(uint8_t* to, const uint8_t* from, size_t width, __m128i key
     store<size>(to + last, tail);
 }
 
-// Copy with the same overlapping last vector; narrower rows go to memcpy.
+// Copy with the same overlapping last vector. Rows narrower than a vector,
+// and wide ones, where the call no longer matters, go to memcpy.
 inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
-    if (width < 16) {
+    if (width < 16 || width >= 256) {
         std::memcpy(to, from, width);
         return;
     }
@@ -114,8 +115,9 @@ inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
     store<16>(to + last, tail);
 }
 
-// Byte order of a whole vector reversed, in SSE2: dwords, then the words in
-// each dword, then the bytes in each word.
+// Byte order of a whole vector reversed, in SSE2 (the one-instruction byte
+// shuffle is SSSE3): the dwords, then the words in each dword, then the bytes
+// in each word.
 inline __m128i reversed16(__m128i v) {
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
     v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
@@ -138,13 +140,15 @@ inline __m128i reversed(__m128i v) {
     }
 }
 
-// A row of width >= size bytes: the source block at i lands reversed at
+// Rows of width >= size bytes: the source block at i lands reversed at
 // width - size - i. The last block overlaps; it rewrites the same values.
 template <int size>
-inline void mirrorRow(uint8_t* to, const uint8_t* from, size_t width) {
+inline void mirrorAll(uint8_t* to, const uint8_t* from, size_t width, int32_t height) {
     const size_t last = width - size;
-    for (size_t i = 0; i < last; i += size) store<size>(to + last - i, reversed<size>(load<size>(from + i)));
-    store<size>(to, reversed<size>(load<size>(from + last)));
+    for (int32_t y = 0; y < height; ++y, to += width, from += width) {
+        for (size_t i = 0; i < last; i += size) store<size>(to + last - i, reversed<size>(load<size>(from + i)));
+        store<size>(to, reversed<size>(load<size>(from + last)));
+    }
 }
 
 }  // namespace
@@ -175,20 +179,15 @@ void blendRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t f
 void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     const size_t columns = size_t(width);
-    for (int32_t y = 0; y < height; ++y, to += columns, from += columns) {
-        if (columns >= 16) {
-            mirrorRow<16>(to, from, columns);
-        } else if (columns >= 8) {
-            mirrorRow<8>(to, from, columns);
-        } else {
+    if (columns >= 16) {
+        mirrorAll<16>(to, from, columns, height);
+    } else if (columns >= 8) {
+        mirrorAll<8>(to, from, columns, height);
+    } else {
+        for (int32_t y = 0; y < height; ++y, to += columns, from += columns) {
             for (size_t x = 0; x < columns; ++x) to[columns - 1 - x] = from[x];
         }
     }
-}
-
-void zeroBytes(uint8_t* to, size_t count) {
-    // The library's memset is the speed to meet; nothing beats calling it.
-    std::memset(to, 0, count);
 }
 
 void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,

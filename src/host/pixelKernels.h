@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Rectangle copy with a transparent index: for width x height bytes, rows
 // fromStride and toStride apart, every source byte that differs from
@@ -24,8 +25,11 @@ void blendRowsPlain(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdif
 void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 void mirrorRowsPlain(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 
-// Sets count bytes to 0.
-void zeroBytes(uint8_t* to, size_t count);
+// Sets count bytes to 0. The library's memset is the speed to meet, and
+// nothing beats calling it.
+inline void zeroBytes(uint8_t* to, size_t count) {
+    std::memset(to, 0, count);
+}
 void zeroBytesPlain(uint8_t* to, size_t count);
 
 // What zeroing a width x height block and then drawing into it with

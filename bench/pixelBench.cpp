@@ -1,0 +1,346 @@
+// The pixel work of the plugin timed next to the memory-bound operation that
+// bounds it (memcpy or memset of the same bytes) and next to the plain
+// per-byte loop, all in one run. Each case's variants share their buffers, so
+// they run under the same cache conditions; every variant runs in several
+// repetitions, interleaved at random, and the table at the end gives ratios
+// of medians, not absolute times.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exports.h"
+#include "imageOps.h"
+#include "moduleState.h"
+#include "pixelKernels.h"
+#include "spriteSheet.h"
+#include "standInHost.h"
+
+namespace {
+
+struct Size {
+    int32_t width, height;
+};
+
+const Size sizes[] = {{32, 32}, {33, 33}, {64, 64}, {100, 100}, {256, 256}, {640, 480}, {2048, 2048}};
+const Size frameSizes[] = {{32, 32}, {64, 64}, {640, 480}};
+
+std::string sizeName(Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// An image the benchmark owns, outside the stand-in host: the kernels need
+// only its pixels and size.
+struct OwnedImage {
+    std::vector<uint8_t> pixels;
+    Image image{};
+
+    OwnedImage(int32_t width, int32_t height) : pixels(size_t(width) * height) {
+        image.pixels = pixels.data();
+        image.width = width;
+        image.height = height;
+    }
+};
+
+// Pixels of which about `percent` in 100 are 0 and the rest 1..255.
+void fillRandom(std::vector<uint8_t>& pixels, int percent, std::mt19937& random) {
+    std::uniform_int_distribution<int> share(0, 99), value(1, 255);
+    for (uint8_t& p : pixels) p = share(random) < percent ? 0 : static_cast<uint8_t>(value(random));
+}
+
+// ------------------------------------------------------------ cases
+
+// One case: a name and the functions of its variants, all working on the
+// same data. Variant names: "kernel", the baseline ("memcpy" or "memset")
+// and "naive".
+struct Case {
+    std::string name;
+    std::string baseline;
+    std::string extra = {};  // a further variant, also shown against the baseline
+};
+std::vector<Case> cases;
+
+template <class Function>
+void addVariant(const std::string& caseName, const std::string& variant, Function function) {
+    benchmark::RegisterBenchmark((caseName + "/" + variant).c_str(), [function](benchmark::State& state) {
+        for (auto _ : state) {
+            function();
+            benchmark::ClobberMemory();
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
+
+void addClearCases() {
+    for (const Size size : sizes) {
+        const std::string name = "clearImage/" + sizeName(size);
+        auto image = std::make_shared<OwnedImage>(size.width, size.height);
+        const size_t bytes = image->pixels.size();
+        addVariant(name, "kernel", [image] { clearImage(&image->image); });
+        addVariant(name, "memset", [image, bytes] { std::memset(image->pixels.data(), 0, bytes); });
+        addVariant(name, "naive", [image, bytes] { zeroBytesPlain(image->pixels.data(), bytes); });
+        cases.push_back({name, "memset"});
+    }
+}
+
+// The rectangle goes to (1, 1) of a destination 3 wider and 2 taller, so its
+// rows start at every alignment, and comes from (1, 0) of its source. Sources
+// rotate through about 256 KiB of data (at least one image), more random
+// decisions than a branch predictor holds.
+struct DrawData {
+    std::vector<std::unique_ptr<OwnedImage>> sources;
+    OwnedImage destination;
+    size_t next = 0;
+
+    DrawData(Size size, int percent, std::mt19937& random) : destination(size.width + 3, size.height + 2) {
+        const size_t pool = std::max<size_t>(1, (size_t(256) << 10) / (size_t(size.width) * size.height));
+        for (size_t k = 0; k < pool; ++k) {
+            sources.push_back(std::make_unique<OwnedImage>(size.width + 1, size.height));
+            fillRandom(sources.back()->pixels, percent, random);
+        }
+        fillRandom(destination.pixels, 0, random);
+    }
+    const Image* nextSource() {
+        const Image* source = &sources[next]->image;
+        next = next + 1 == sources.size() ? 0 : next + 1;
+        return source;
+    }
+};
+
+void addDrawCases(std::mt19937& random) {
+    for (const Size size : sizes) {
+        for (const int percent : {0, 50, 100}) {
+            const std::string name = "drawImage/" + sizeName(size) + "/" + std::to_string(percent) + "%";
+            auto data = std::make_shared<DrawData>(size, percent, random);
+            const int32_t w = size.width, h = size.height;
+            addVariant(name, "kernel", [data, w, h] {
+                drawImage(&data->destination.image, 1, 1, data->nextSource(), 1, 0, w, h, 0);
+            });
+            addVariant(name, "memcpy", [data, w, h] {
+                const Image* source = data->nextSource();
+                const int32_t toStride = data->destination.image.width;
+                uint8_t* to = data->destination.pixels.data() + toStride + 1;
+                const uint8_t* from = source->pixels + 1;
+                for (int32_t r = 0; r < h; ++r) std::memcpy(to + r * toStride, from + r * source->width, size_t(w));
+            });
+            addVariant(name, "naive", [data, w, h] {
+                const Image* source = data->nextSource();
+                const int32_t toStride = data->destination.image.width;
+                blendRowsPlain(data->destination.pixels.data() + toStride + 1, toStride, source->pixels + 1,
+                               source->width, w, h, 0);
+            });
+            cases.push_back({name, "memcpy"});
+        }
+    }
+}
+
+// The mirroring loop of mirroredCopy (making the copy is the host's work).
+void addMirrorCases(std::mt19937& random) {
+    for (const Size size : sizes) {
+        const std::string name = "mirroredCopy/" + sizeName(size);
+        auto source = std::make_shared<OwnedImage>(size.width, size.height);
+        auto copy = std::make_shared<OwnedImage>(size.width, size.height);
+        fillRandom(source->pixels, 50, random);
+        const int32_t w = size.width, h = size.height;
+        addVariant(name, "kernel", [source, copy, w, h] { mirrorRows(copy->pixels.data(), source->pixels.data(), w, h); });
+        addVariant(name, "memcpy", [source, copy] {
+            std::memcpy(copy->pixels.data(), source->pixels.data(), source->pixels.size());
+        });
+        addVariant(name, "naive", [source, copy, w, h] {
+            mirrorRowsPlain(copy->pixels.data(), source->pixels.data(), w, h);
+        });
+        cases.push_back({name, "memcpy"});
+    }
+}
+
+// The whole comment through onComment against the stand-in host: a sheet
+// four frames wide and two high, half of its pixels index 0. The naive
+// variant is the plain clear-then-draw of the same cell.
+void addFrameCases(std::mt19937& random) {
+    standIn::install();
+    loadModule();
+    int32_t number = 1;
+    for (const Size size : frameSizes) {
+        const std::string name = "hvx_next_frame/" + sizeName(size);
+        const int32_t w = size.width, h = size.height;
+        Picture* picture = standIn::addPicture(number, 4 * w, h, 4 * w, h);
+        onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {double(number), double(w), double(h)}));
+        const SpriteSheet& sheet = moduleState.sheetTable.at(number);
+        std::vector<uint8_t> art(size_t(sheet.sheetImage->width) * sheet.sheetImage->height);
+        fillRandom(art, 50, random);
+        standIn::setPixels(sheet.sheetImage, art);
+
+        const ParsedComment* step = standIn::makeComment("hvx_next_frame", {double(number)});
+        addVariant(name, "kernel", [step] {
+            onComment(nullptr, step);
+            // The stand-in logs every host call; keep the log from growing.
+            standIn::clearCalls();
+        });
+        // One frame's bytes into the picture's image, taken in turn from the
+        // four frame-sized stretches of the sheet's first row of cells: the
+        // same memory, from the same cache level, as the steps read.
+        const SpriteSheet* entry = &sheet;
+        auto turn = std::make_shared<int>(0);
+        addVariant(name, "memcpy", [picture, entry, turn, w, h] {
+            const size_t frameBytes = size_t(w) * h;
+            std::memcpy(picture->image->pixels, entry->sheetImage->pixels + size_t(*turn) * frameBytes, frameBytes);
+            *turn = (*turn + 1) % 4;
+        });
+        // The cell's own rows, copied one by one as the step must: what the
+        // sheet's layout alone costs, before any clearing or dispatch.
+        addVariant(name, "cellRows", [picture, entry, w, h] {
+            const Image* sheetImage = entry->sheetImage;
+            const uint8_t* from = sheetImage->pixels + size_t(entry->cellY) * sheetImage->width + entry->cellX;
+            for (int32_t r = 0; r < h; ++r) {
+                std::memcpy(picture->image->pixels + size_t(r) * w, from + size_t(r) * sheetImage->width, size_t(w));
+            }
+        });
+        addVariant(name, "naive", [picture, entry, w, h] {
+            Image* image = picture->image;
+            zeroBytesPlain(image->pixels, size_t(image->width) * image->height);
+            const Image* sheetImage = entry->sheetImage;
+            blendRowsPlain(image->pixels, image->width,
+                           sheetImage->pixels + size_t(entry->cellY) * sheetImage->width + entry->cellX,
+                           sheetImage->width, w, h, 0);
+        });
+        cases.push_back({name, "memcpy", "cellRows"});
+        ++number;
+    }
+}
+
+// ------------------------------------------------------------ report
+
+// Passes only the medians on to the console and keeps them for the table.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medians;
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        std::vector<Run> shown;
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                shown.push_back(run);
+            }
+        }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+    }
+};
+
+struct Goal {
+    const char* text;
+    std::vector<std::string> caseNames;
+    double limit;
+    enum Kind { atMost, below, naiveAtLeast } kind;
+};
+
+std::vector<Goal> goals() {
+    auto draws = [](std::initializer_list<const char*> sizeNames) {
+        std::vector<std::string> names;
+        for (const char* s : sizeNames) {
+            for (const char* p : {"0%", "50%", "100%"}) names.push_back(std::string("drawImage/") + s + "/" + p);
+        }
+        return names;
+    };
+    std::vector<std::string> clears, naiveDraws;
+    for (const Size size : sizes) {
+        clears.push_back("clearImage/" + sizeName(size));
+        naiveDraws.push_back("drawImage/" + sizeName(size) + "/50%");
+    }
+    return {
+        {"clearImage within 1.1x memset", clears, 1.1, Goal::atMost},
+        {"drawImage at 640x480 and 2048x2048 at most 1.5x memcpy", draws({"640x480", "2048x2048"}), 1.5, Goal::atMost},
+        {"drawImage at 256x256 at most 1.2x memcpy", draws({"256x256"}), 1.2, Goal::atMost},
+        {"drawImage 32 to 100 wide below 1.0x memcpy", draws({"32x32", "33x33", "64x64", "100x100"}), 1.0, Goal::below},
+        {"drawImage on 50% data at least 5x faster than naive", naiveDraws, 5.0, Goal::naiveAtLeast},
+        {"mirroredCopy at 640x480 and larger at most 2x memcpy",
+         {"mirroredCopy/640x480", "mirroredCopy/2048x2048"}, 2.0, Goal::atMost},
+        {"mirroredCopy at 64x64 to 256x256 at most 3x memcpy",
+         {"mirroredCopy/64x64", "mirroredCopy/100x100", "mirroredCopy/256x256"}, 3.0, Goal::atMost},
+        {"hvx_next_frame at 640x480 at most 1.3x memcpy", {"hvx_next_frame/640x480"}, 1.3, Goal::atMost},
+    };
+}
+
+bool printTable(const std::map<std::string, double>& medians) {
+    auto median = [&](const std::string& name) {
+        const auto found = medians.find(name);
+        return found == medians.end() ? -1.0 : found->second;
+    };
+    std::printf("\nMedians, as ratios (measured in this run):\n");
+    std::map<std::string, double> ratio, naiveGain;
+    for (const Case& c : cases) {
+        const double kernel = median(c.name + "/kernel"), baseline = median(c.name + "/" + c.baseline);
+        const double naive = median(c.name + "/naive");
+        if (kernel <= 0 || baseline <= 0) continue;  // filtered out
+        ratio[c.name] = kernel / baseline;
+        std::printf("%s: %.2fx %s\n", c.name.c_str(), kernel / baseline, c.baseline.c_str());
+        const double extra = c.extra.empty() ? -1.0 : median(c.name + "/" + c.extra);
+        if (extra > 0) {
+            std::printf("%s %s: %.2fx %s\n", c.name.c_str(), c.extra.c_str(), extra / baseline, c.baseline.c_str());
+        }
+        if (naive > 0) {
+            naiveGain[c.name] = naive / kernel;
+            std::printf("%s naive: %.2fx %s (kernel %.1fx faster)\n", c.name.c_str(), naive / baseline,
+                        c.baseline.c_str(), naive / kernel);
+        }
+    }
+
+    std::printf("\nGoals:\n");
+    bool allMet = true;
+    for (const Goal& goal : goals()) {
+        const std::map<std::string, double>& values = goal.kind == Goal::naiveAtLeast ? naiveGain : ratio;
+        std::string worstName;
+        double worst = 0;
+        bool any = false;
+        for (const std::string& name : goal.caseNames) {
+            const auto found = values.find(name);
+            if (found == values.end()) continue;
+            const bool worse = goal.kind == Goal::naiveAtLeast ? found->second < worst : found->second > worst;
+            if (!any || worse) {
+                worst = found->second;
+                worstName = name;
+            }
+            any = true;
+        }
+        if (!any) continue;
+        const bool met = goal.kind == Goal::atMost   ? worst <= goal.limit
+                         : goal.kind == Goal::below ? worst < goal.limit
+                                                    : worst >= goal.limit;
+        allMet = allMet && met;
+        std::printf("%-58s %s (worst %.2fx, %s)\n", goal.text, met ? "met   " : "MISSED", worst, worstName.c_str());
+    }
+    return allMet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Defaults first, so that flags given on the command line win.
+    std::vector<char*> arguments{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.02",
+                              "--benchmark_enable_random_interleaving=true"};
+    for (std::string& flag : defaults) arguments.push_back(flag.data());
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+
+    std::mt19937 random(20261218);
+    addClearCases();
+    addDrawCases(random);
+    addMirrorCases(random);
+    addFrameCases(random);
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter.medians);
+    benchmark::Shutdown();
+    standIn::reset();
+    return 0;
+}

@@ -96,9 +96,14 @@ template <int size>
 inline void blendRow(uint8_t* to, const uint8_t* from, size_t width, __m128i key) {
     const size_t last = width - size;
     const __m128i tail = blend(load<size>(from + last), load<size>(to + last), key);
-    for (size_t i = 0; i < last; i += size) {
-        store<size>(to + i, blend(load<size>(from + i), load<size>(to + i), key));
+    size_t i = 0;
+    for (; i + size < last; i += 2 * size) {
+        const __m128i a = blend(load<size>(from + i), load<size>(to + i), key);
+        const __m128i b = blend(load<size>(from + i + size), load<size>(to + i + size), key);
+        store<size>(to + i, a);
+        store<size>(to + i + size, b);
     }
+    if (i < last) store<size>(to + i, blend(load<size>(from + i), load<size>(to + i), key));
     store<size>(to + last, tail);
 }
 

@@ -14,15 +14,6 @@ namespace {
 
 using standIn::Routine;
 
-uint32_t address(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-std::vector<uint8_t> bytesOf(const Picture* picture) {
-    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
-    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
-}
-
 // Offsets of the picture record that differ outside its two image fields.
 std::string changedOutsideImages(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
     const size_t imagesBegin = offsetof(Picture, image);

@@ -57,21 +57,6 @@ std::vector<uint8_t> shownCell(int32_t imageWidth, int32_t imageHeight, int32_t 
     return shown;
 }
 
-::testing::AssertionResult samePixels(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                                      int32_t width) {
-    if (actual.size() != expected.size()) {
-        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
-    }
-    size_t differing = 0, first = 0;
-    for (size_t k = 0; k < actual.size(); ++k) {
-        if (actual[k] != expected[k] && differing++ == 0) first = k;
-    }
-    if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ, the first at (" << first % width << "," << first / width << "): "
-           << int{actual[first]} << " instead of " << int{expected[first]};
-}
-
 void expectNoViolationsYet(const std::string& what) {
     standIn::checkGuards();
     EXPECT_TRUE(standIn::violations().empty())

@@ -11,6 +11,34 @@
 #include "moduleState.h"
 #include "standInHost.h"
 
+// A pointer as the 32-bit word the stand-in logs it as.
+inline uint32_t address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// Every byte of a picture's record, to tell what a command changed.
+inline std::vector<uint8_t> bytesOf(const Picture* picture) {
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
+    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
+}
+
+// Whether two images' pixels (rows width apart) are the same; on a difference,
+// how many differ and where the first one is.
+inline ::testing::AssertionResult samePixels(const std::vector<uint8_t>& actual,
+                                             const std::vector<uint8_t>& expected, int32_t width) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
+    }
+    size_t differing = 0, first = 0;
+    for (size_t k = 0; k < actual.size(); ++k) {
+        if (actual[k] != expected[k] && differing++ == 0) first = k;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first % width << "," << first / width << "): "
+           << int{actual[first]} << " instead of " << int{expected[first]};
+}
+
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -27,15 +27,6 @@ int32_t variableFill() {
     return value;
 }
 
-uint32_t address(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-std::vector<uint8_t> bytesOf(const Picture* picture) {
-    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
-    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
-}
-
 StateStore& store() {
     return *standIn::stateStore();
 }

@@ -29,15 +29,6 @@ struct FieldRange {
 };
 #define pictureField(member) FieldRange{#member, offsetof(Picture, member), sizeof(Picture::member)}
 
-uint32_t address(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-std::vector<uint8_t> bytesOf(const Picture* picture) {
-    const uint8_t* begin = reinterpret_cast<const uint8_t*>(picture);
-    return std::vector<uint8_t>(begin, begin + sizeof(Picture));
-}
-
 bool inAnyRange(size_t offset, const std::vector<FieldRange>& ranges) {
     for (const FieldRange& range : ranges) {
         if (offset >= range.offset && offset < range.offset + range.size) return true;

@@ -37,6 +37,37 @@ bench:
 	$(CMAKE) --build --preset bench --parallel $(JOBS)
 	build/bench/pixelBench $(BENCH_ARGS)
 
+# The exports fuzzed against the stand-in host (clang, ASan + UBSan, -m32).
+# `make fuzz` runs for FUZZ_SECONDS with FUZZ_WORKERS processes, keeps what it
+# learns in fuzz/corpus and fails on a finding (its input goes to
+# fuzz/regressions). `make fuzzsmoke`, part of `make test`, is a short
+# fixed-seed run and a replay of fuzz/corpus and fuzz/regressions.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 4
+.PHONY: fuzzbuild fuzz fuzzsmoke
+fuzzbuild:
+	bash tools/ensureTools.sh fuzz
+	$(CMAKE) --preset fuzz
+	$(CMAKE) --build --preset fuzz --parallel $(JOBS)
+
+fuzz: fuzzbuild
+	bash fuzz/runFuzzer.sh campaign $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
+fuzzsmoke: fuzzbuild
+	bash fuzz/runFuzzer.sh smoke
+
+# Line and branch coverage of src/ from the unit tests (g++ -m32 --coverage,
+# -O0), per file, with gcov. No threshold.
+.PHONY: coverage
+coverage:
+	bash tools/ensureTools.sh
+	$(CMAKE) --preset coverage
+	$(CMAKE) --build --preset coverage --parallel $(JOBS)
+	find build/coverage -name '*.gcda' -delete
+	$(CTEST) --test-dir build/coverage --no-tests=error --parallel $(JOBS) >build/coverage/ctest.log || \
+		{ cat build/coverage/ctest.log; exit 1; }
+	bash tools/coverageReport.sh build/coverage
+
 # The release tier: the version block as Linux reads it, and two builds from
 # two folders that must give the same DLL and zip, byte for byte.
 release: dll
@@ -49,6 +80,7 @@ test: dll
 	@failed=""; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 unit || failed="$$failed unit"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 wine || failed="$$failed wine"; \
+	$(MAKE) --no-print-directory TOOLS_CHECKED=1 fuzzsmoke || failed="$$failed fuzzsmoke"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 release || failed="$$failed release"; \
 	if [ -n "$$failed" ]; then echo "make test: failed tiers:$$failed" >&2; exit 1; fi
 

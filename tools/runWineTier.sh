@@ -11,7 +11,7 @@ cd "$root"
 
 dll=${1:-dist/Halvox.dll}
 buildDir=${WINE_TIER_BUILD_DIR:-build/dll}
-programs=(wineHost.exe notHost.exe)
+programs=(wineHost.exe notHost.exe soak.exe)
 timeLimit=120
 
 # A prefix of our own, 32-bit, with no Mono or Gecko installers and no noise.

@@ -12,6 +12,8 @@ constexpr const char* badResolutionText =
     "Bad image resolution\n"
     "Frame dimnensions not evenly dividable by spritesheet dimensions";
 
+constexpr int64_t largestImageSize = 0x7FFFFFFF;
+
 int32_t heightOrNone(const Image* image) {
     return image ? image->height : 0;
 }
@@ -51,8 +53,13 @@ void createSpriteSheet(const ParsedComment* comment) {
 
     const int64_t sheetWidth = first->width;
     const int64_t sheetHeight = int64_t{first->height} + heightOrNone(second);
-    // A frame size of 0 or less cannot divide anything.
-    if (frameWidth <= 0 || frameHeight <= 0 || sheetWidth % frameWidth + sheetHeight % frameHeight != 0) {
+    // A frame size of 0 or less cannot divide anything. A sheet without width
+    // or height is divided by any frame, so there the frame's size is the
+    // author's number alone: the host is never asked for an image whose pixel
+    // count does not fit a signed 32-bit size.
+    const bool frameTooLarge = int64_t{frameWidth} * frameHeight > largestImageSize;
+    if (frameWidth <= 0 || frameHeight <= 0 || frameTooLarge ||
+        sheetWidth % frameWidth + sheetHeight % frameHeight != 0) {
         showPluginError(badResolutionText);
         return;
     }

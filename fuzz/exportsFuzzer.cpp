@@ -1,0 +1,658 @@
+// Coverage-guided fuzzing of the four exports against the stand-in host.
+//
+// An input is a small host scene (pictures of odd shapes, variable and switch
+// arrays) followed by a sequence of host calls: comments, script lines, the
+// title screen, module unload and load, and the host erasing and adding
+// pictures. After every call the harness checks what a host needs to survive
+// the plugin: no guard byte or planted host byte changed, every image the
+// plugin made is held by exactly one place, nothing is freed twice or freed
+// that the plugin did not make, and no byte the call may not write changed.
+// A broken invariant aborts with a description, which libFuzzer keeps.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "exports.h"
+#include "moduleState.h"
+#include "standInHost.h"
+
+namespace {
+
+using standIn::Routine;
+
+const char* const commandNames[] = {
+    "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
+    "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
+    "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
+    "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
+    "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
+    "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
+};
+constexpr int commandCount = sizeof commandNames / sizeof commandNames[0];
+
+enum Command {
+    setColor, setPosition, setTransparency, setMagnification, setRotationAngle, setEffectStrength,
+    getColor, getPosition, getTransparency, getMagnification, getRotationAngle, getEffectStrength,
+    isFlippedCommand, flipPicture, nextFrame, jumpToFrame, createSpriteSheet, destroySpriteSheet,
+    notACommand,
+};
+
+const char* const errorTexts[] = {
+    "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
+    "Trying to go to next frame without a spritesheet!",
+    "Trying to go to jump to frame without a spritesheet!",
+};
+
+const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max()};
+const int32_t sizePool[] = {0, 1, 2, 3, 4, 6, 8};
+
+// Largest array the scene asks the stand-in to grow to. The host cannot hand
+// out gigabyte arrays either; numbers above the plugin's own limit stay as
+// they are, since the plugin must refuse those itself.
+constexpr int32_t largestGrowth = 512;
+constexpr int32_t largestVariableNumber = 0x7FFFFFFF / 4;
+constexpr int64_t largestFrameArea = 1 << 12;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void require(bool ok, const char* what) {
+    if (!ok) fail(what);
+}
+
+// --- The scene
+
+struct Scene {
+    std::set<int32_t> pictureKeys;         // numbers findPicture answers for
+    std::set<const Image*> leftToHost;     // plugin images that an unload left with the host
+};
+
+Scene scene;
+
+int32_t pick(FuzzedDataProvider& data, const int32_t* pool, size_t count) {
+    return pool[data.ConsumeIntegralInRange<size_t>(0, count - 1)];
+}
+
+void addPicture(FuzzedDataProvider& data, int32_t key) {
+    int32_t width = pick(data, sizePool, std::size(sizePool));
+    int32_t height = pick(data, sizePool, std::size(sizePool));
+    int32_t secondWidth = width;
+    int32_t secondHeight = height;
+    switch (data.ConsumeIntegralInRange(0, 4)) {
+        case 0: break;
+        case 1: secondWidth = width * 2 + 1; break;     // wider
+        case 2: secondHeight = height * 2 + 1; break;   // taller
+        case 3: secondHeight = 0; break;
+        case 4:
+            secondWidth = pick(data, sizePool, std::size(sizePool));
+            secondHeight = pick(data, sizePool, std::size(sizePool));
+            break;
+    }
+    Picture* picture = standIn::addPicture(key, width, height, secondWidth, secondHeight);
+    const uint8_t shape = data.ConsumeIntegral<uint8_t>();
+    // Missing images: the host images stay live with the stand-in, unheld.
+    if ((shape & 0x07) == 1) picture->image = nullptr;
+    if ((shape & 0x38) == 0x08) picture->secondaryImage = nullptr;
+    if ((shape & 0xC0) == 0x40) picture->maskFlag = data.ConsumeIntegral<uint8_t>();
+    // Rarely a record whose own number differs from the one it was found by.
+    if (data.ConsumeIntegralInRange(0, 15) == 0) picture->number = pick(data, pictureNumberPool, std::size(pictureNumberPool));
+    scene.pictureKeys.insert(key);
+}
+
+double pictureNumberParameter(FuzzedDataProvider& data) {
+    if (!scene.pictureKeys.empty() && data.ConsumeBool()) {
+        auto key = scene.pictureKeys.begin();
+        std::advance(key, data.ConsumeIntegralInRange<size_t>(0, scene.pictureKeys.size() - 1));
+        const double fractions[] = {0.0, 0.5, 0.99};
+        const double fraction = fractions[data.ConsumeIntegralInRange(0, 2)];
+        return *key + (*key < 0 ? -fraction : fraction);
+    }
+    return pick(data, pictureNumberPool, std::size(pictureNumberPool));
+}
+
+double numberParameter(FuzzedDataProvider& data) {
+    const StateStore* store = standIn::stateStore();
+    switch (data.ConsumeIntegralInRange(0, 11)) {
+        case 0: return data.ConsumeIntegralInRange(-3, 12);
+        case 1: return pictureNumberParameter(data);
+        case 2: return store->variableCount + data.ConsumeIntegralInRange(-1, 2);
+        case 3: return store->switchCount + data.ConsumeIntegralInRange(-1, 2);
+        case 4: return data.ConsumeIntegralInRange(-4, 12) + (data.ConsumeBool() ? 0.5 : 0.99);
+        case 5: return data.ConsumeBool() ? 0.0 : -0.0;
+        case 6: return data.ConsumeBool() ? std::numeric_limits<double>::quiet_NaN()
+                                          : -std::numeric_limits<double>::quiet_NaN();
+        case 7: return data.ConsumeBool() ? std::numeric_limits<double>::infinity()
+                                          : -std::numeric_limits<double>::infinity();
+        case 8: {
+            const double huge[] = {2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, 536870911.0,
+                                   536870912.0, 4294967296.0, 1e10, -1e10, 1e300, -1e300, 2147483647.5};
+            return huge[data.ConsumeIntegralInRange<size_t>(0, std::size(huge) - 1)];
+        }
+        case 9: {
+            const double frames[] = {1, 2, 3, 4, 6, 8, 16, -1, -2, -4, 32.9, 16.2};
+            return frames[data.ConsumeIntegralInRange<size_t>(0, std::size(frames) - 1)];
+        }
+        case 10: return data.ConsumeFloatingPoint<double>();
+        default: {
+            const uint64_t bits = data.ConsumeIntegral<uint64_t>();
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+    }
+}
+
+// A name that nearly matches one of the eighteen.
+std::string nearMiss(FuzzedDataProvider& data, std::string name) {
+    const size_t at = data.ConsumeIntegralInRange<size_t>(0, name.size() - 1);
+    switch (data.ConsumeIntegralInRange(0, 7)) {
+        case 0: name[at] = static_cast<char>(name[at] ^ 0x20); break;  // case of one letter
+        case 1: name += ' '; break;
+        case 2: name = ' ' + name; break;
+        case 3: name.pop_back(); break;
+        case 4: name.insert(at, 1, name[at]); break;
+        case 5: name[at] = static_cast<char>(name[at] + 1); break;
+        case 6: name = name.substr(0, at); break;
+        case 7: name = "x" + name; break;
+    }
+    return name;
+}
+
+std::string commentName(FuzzedDataProvider& data, int& command) {
+    const int kind = data.ConsumeIntegralInRange(0, 7);
+    const int index = data.ConsumeIntegralInRange(0, commandCount - 1);
+    command = notACommand;
+    if (kind <= 4) {
+        command = index;
+        return commandNames[index];
+    }
+    std::string name;
+    if (kind == 5) {
+        name = nearMiss(data, commandNames[index]);
+    } else if (kind == 6) {
+        const char* others[] = {"", "hvx_", "show picture", "hvx_flip", "hvx_next_frames", "HVX_SET_COLOR"};
+        name = others[data.ConsumeIntegralInRange<size_t>(0, std::size(others) - 1)];
+    } else {
+        name = data.ConsumeRandomLengthString(sizeof(ParsedComment::name) - 1);
+        name = name.substr(0, std::strlen(name.c_str()));
+    }
+    for (int k = 0; k < commandCount; ++k) {
+        if (name == commandNames[k]) command = k;
+    }
+    return name;
+}
+
+// --- Snapshots of everything a call could touch
+
+struct ImageSnapshot {
+    std::vector<uint8_t> record;
+    std::vector<uint8_t> pixels;
+    bool byPlugin;
+};
+
+struct Snapshot {
+    std::map<int32_t, std::vector<uint8_t>> pictures;  // by key, the record's bytes
+    std::map<const Image*, ImageSnapshot> images;      // every image some place holds
+    int32_t variableCount;
+    std::vector<int32_t> variables;
+    int32_t switchCount;
+    std::vector<uint8_t> switches;
+    size_t boxes;
+};
+
+std::vector<const Image*> heldImages() {
+    std::vector<const Image*> held;
+    for (int32_t key : scene.pictureKeys) {
+        const Picture* picture = standIn::picture(key);
+        if (picture->image) held.push_back(picture->image);
+        if (picture->secondaryImage) held.push_back(picture->secondaryImage);
+    }
+    for (const auto& entry : moduleState.sheetTable) held.push_back(entry.second.sheetImage);
+    for (const auto& entry : moduleState.flipTable) {
+        if (entry.second.savedImage) held.push_back(entry.second.savedImage);
+        if (entry.second.savedSecondaryImage) held.push_back(entry.second.savedSecondaryImage);
+    }
+    for (const Image* image : scene.leftToHost) held.push_back(image);
+    return held;
+}
+
+Snapshot takeSnapshot() {
+    Snapshot snapshot;
+    for (int32_t key : scene.pictureKeys) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(standIn::picture(key));
+        snapshot.pictures[key].assign(bytes, bytes + sizeof(Picture));
+    }
+    for (const Image* image : heldImages()) {
+        if (!standIn::isLiveImage(image) || snapshot.images.count(image)) continue;
+        ImageSnapshot& shot = snapshot.images[image];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image);
+        shot.record.assign(bytes, bytes + sizeof(Image));
+        shot.pixels = standIn::pixels(image);
+        shot.byPlugin = standIn::madeByPlugin(image);
+    }
+    const StateStore* store = standIn::stateStore();
+    snapshot.variableCount = store->variableCount;
+    snapshot.variables.assign(store->variables, store->variables + store->variableCount);
+    snapshot.switchCount = store->switchCount;
+    snapshot.switches.assign(store->switches, store->switches + store->switchCount);
+    snapshot.boxes = standIn::messageBoxes().size();
+    return snapshot;
+}
+
+// What one call may change.
+struct Allowance {
+    int32_t pictureKey = 0;
+    bool namesPicture = false;
+    std::vector<std::pair<size_t, size_t>> pictureFields;  // [offset, end) in picture pictureKey
+    bool imageSlots = false;         // Picture.image / secondaryImage of that picture
+    bool drawsImage = false;         // pixels of that picture's first image
+    bool resizesImages = false;      // size and pixels of both its images, mask flag of the second
+    bool mayFree = false;
+    bool mayCreate = false;
+    bool mayShowBox = false;
+    std::set<int32_t> variables;     // numbers that may be written
+    int32_t switchNumber = 0;        // 0: none
+};
+
+std::pair<size_t, size_t> field(size_t offset, size_t size) { return {offset, offset + size}; }
+
+bool inside(const std::vector<std::pair<size_t, size_t>>& ranges, size_t offset) {
+    for (const auto& range : ranges) {
+        if (offset >= range.first && offset < range.second) return true;
+    }
+    return false;
+}
+
+void checkHostSawNothing() {
+    standIn::checkGuards();
+    if (!standIn::violations().empty()) fail("stand-in host saw: " + standIn::violations().front());
+}
+
+// Every image the plugin made is held by exactly one place; no host image is
+// held twice; every image a place holds is live.
+void checkOwnership() {
+    std::map<const Image*, int> holders;
+    for (const Image* image : heldImages()) {
+        require(standIn::isLiveImage(image), "a place holds an image that is no longer live");
+        ++holders[image];
+    }
+    for (const auto& entry : moduleState.sheetTable) {
+        require(standIn::madeByPlugin(entry.second.sheetImage), "a sheet image was not made by the plugin");
+    }
+    size_t pluginHeld = 0;
+    for (const auto& entry : holders) {
+        require(entry.second == 1, "an image is held by two places");
+        pluginHeld += standIn::madeByPlugin(entry.first);
+    }
+    require(pluginHeld == standIn::pluginImageCount(), "an image the plugin made is held by no place (leak)");
+}
+
+void checkImages(const Snapshot& before, const Allowance& allowed,
+                 const std::set<const Image*>& destroyed) {
+    // The picture's images as they are after the call: a creation resizes
+    // both (and marks the second), a creation or a step draws into the first.
+    const Image* first = nullptr;
+    const Image* second = nullptr;
+    if (allowed.namesPicture && scene.pictureKeys.count(allowed.pictureKey)) {
+        const Picture* picture = standIn::picture(allowed.pictureKey);
+        if (allowed.drawsImage || allowed.resizesImages) first = picture->image;
+        if (allowed.resizesImages) second = picture->secondaryImage;
+    }
+    for (const auto& entry : before.images) {
+        const Image* image = entry.first;
+        const ImageSnapshot& shot = entry.second;
+        if (!standIn::isLiveImage(image)) {
+            require(destroyed.count(image) != 0, "an image vanished without destroyImage");
+            continue;
+        }
+        const bool resized = allowed.resizesImages && (image == first || image == second);
+        const bool marked = allowed.resizesImages && image == second;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image);
+        // The record in pieces: pixels pointer, palette and host bytes, size,
+        // mask flag.
+        const auto same = [&](size_t offset, size_t size) {
+            return std::memcmp(bytes + offset, shot.record.data() + offset, size) == 0;
+        };
+        require(same(0, offsetof(Image, pixels)), "host bytes of an image changed");
+        require(resized || same(offsetof(Image, pixels), 4), "an image's pixel block was replaced");
+        require(same(offsetof(Image, palette), offsetof(Image, width) - offsetof(Image, palette)),
+                "the palette or host bytes of an existing image changed");
+        require(resized || same(offsetof(Image, width), 8), "the size of an image changed");
+        require(marked || same(offsetof(Image, maskFlag), 1), "the mask flag of an image changed");
+        if (resized || image == first) continue;
+        require(standIn::pixels(image) == shot.pixels, "pixels changed in an image the call may not draw into");
+    }
+    for (const Image* image : destroyed) {
+        auto found = before.images.find(image);
+        require(found != before.images.end() && found->second.byPlugin,
+                "destroyImage on an image the plugin did not make");
+        require(allowed.mayFree, "an image was freed by a call that frees nothing");
+    }
+}
+
+void checkPictures(const Snapshot& before, const Allowance& allowed) {
+    for (const auto& entry : before.pictures) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(standIn::picture(entry.first));
+        std::vector<std::pair<size_t, size_t>> writable;
+        if (allowed.namesPicture && entry.first == allowed.pictureKey) {
+            writable = allowed.pictureFields;
+            if (allowed.imageSlots) {
+                writable.push_back(field(offsetof(Picture, image), 4));
+                writable.push_back(field(offsetof(Picture, secondaryImage), 4));
+            }
+        }
+        for (size_t offset = 0; offset < sizeof(Picture); ++offset) {
+            if (bytes[offset] != entry.second[offset] && !inside(writable, offset)) {
+                fail("picture " + std::to_string(entry.first) + " byte " + std::to_string(offset) +
+                     " changed by a call that may not write it");
+            }
+        }
+    }
+}
+
+template <typename Element>
+void checkArray(const char* what, int32_t countBefore, const std::vector<Element>& before, int32_t countAfter,
+                const Element* after, const std::set<int32_t>& named) {
+    int32_t expectedCount = countBefore;
+    for (int32_t number : named) expectedCount = std::max(expectedCount, number);
+    if (countAfter != expectedCount) fail(std::string(what) + ": count is not the largest number written");
+    for (int32_t i = 0; i < countAfter; ++i) {
+        const Element old = i < countBefore ? before[i] : Element{0};
+        if (after[i] != old && named.count(i + 1) == 0) {
+            fail(std::string(what) + " " + std::to_string(i + 1) + " changed, not named by the call");
+        }
+    }
+}
+
+void checkStore(const Snapshot& before, const Allowance& allowed) {
+    const StateStore* store = standIn::stateStore();
+    checkArray("variable", before.variableCount, before.variables, store->variableCount, store->variables,
+               allowed.variables);
+    std::set<int32_t> switches;
+    if (allowed.switchNumber > 0) switches.insert(allowed.switchNumber);
+    checkArray("switch", before.switchCount, before.switches, store->switchCount, store->switches, switches);
+    if (allowed.switchNumber > 0) {
+        const uint8_t value = store->switches[allowed.switchNumber - 1];
+        require(value == 0 || value == 1, "hvx_is_flipped wrote neither 0 nor 1");
+    }
+}
+
+void checkBoxes(const Snapshot& before, const Allowance& allowed) {
+    const auto& boxes = standIn::messageBoxes();
+    if (!allowed.mayShowBox) require(boxes.size() == before.boxes, "an error box from a call that reports nothing");
+    require(boxes.size() <= before.boxes + 1, "more than one error box from one call");
+    for (size_t i = before.boxes; i < boxes.size(); ++i) {
+        bool known = false;
+        for (const char* text : errorTexts) known = known || boxes[i].text == text;
+        if (!known) fail("unknown error text: " + boxes[i].text);
+        require(boxes[i].title == "Halvox Plugin Error" && boxes[i].style == 16, "error box title or style");
+    }
+}
+
+// Runs one host call with its allowance and checks everything afterwards.
+template <typename Call>
+void hostCall(const Allowance& allowed, Call call) {
+    const Snapshot before = takeSnapshot();
+    standIn::clearCalls();
+    call();
+    checkHostSawNothing();
+    std::set<const Image*> destroyed;
+    for (const standIn::Call& made : standIn::callsTo(Routine::destroyImage)) {
+        destroyed.insert(reinterpret_cast<const Image*>(made.arguments[0]));
+    }
+    require(allowed.mayCreate || standIn::callCount(Routine::constructImage) == 0,
+            "an image was made by a call that makes none");
+    checkImages(before, allowed, destroyed);
+    checkPictures(before, allowed);
+    checkStore(before, allowed);
+    checkBoxes(before, allowed);
+    checkOwnership();
+}
+
+bool hostHoldsPicture(int32_t key) {
+    return scene.pictureKeys.count(key) != 0 && moduleState.pictureManagerLocation != nullptr &&
+           *moduleState.pictureManagerLocation != nullptr;
+}
+
+bool hostHoldsStore() {
+    return moduleState.stateStoreLocation != nullptr && *moduleState.stateStoreLocation != nullptr;
+}
+
+// Variable numbers the stand-in can grow to; larger valid ones are brought
+// down (see largestGrowth), invalid ones left for the plugin to refuse.
+double boundedSlot(double number, int32_t limit) {
+    const int32_t n = toInt32(number);
+    if (n > largestGrowth && n <= limit) return n % largestGrowth;
+    return number;
+}
+
+void runComment(FuzzedDataProvider& data) {
+    int command = notACommand;
+    const std::string name = commentName(data, command);
+    std::vector<double> numbers{pictureNumberParameter(data)};
+    const size_t count = data.ConsumeIntegralInRange<size_t>(0, 4);
+    for (size_t k = 0; k < count; ++k) numbers.push_back(numberParameter(data));
+    if (command >= getColor && command <= getEffectStrength) {
+        for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
+    }
+    if (command == isFlippedCommand && numbers.size() > 1) {
+        numbers[1] = boundedSlot(numbers[1], std::numeric_limits<int32_t>::max());
+    }
+    if (command == createSpriteSheet && numbers.size() > 2) {
+        // A frame the plugin accepts on a sheet without width or height is
+        // the host's to allocate; keep it within what the stand-in hands out.
+        const int64_t area = int64_t{toInt32(numbers[1])} * toInt32(numbers[2]);
+        if (toInt32(numbers[1]) > 0 && toInt32(numbers[2]) > 0 && area > largestFrameArea && area <= 0x7FFFFFFF) {
+            numbers[1] = toInt32(numbers[1]) % largestGrowth + 1;
+            numbers[2] = toInt32(numbers[2]) % largestGrowth + 1;
+        }
+    }
+    ParsedComment* record = standIn::makeComment(name, numbers);
+    // Slots the comment did not fill hold the stand-in's pattern; the readers
+    // would take that for a variable number too.
+    const int32_t key = toInt32(numbers[0]);
+    const auto slot = [&](int k) { return integerParameter(record, k); };
+
+    Allowance allowed;
+    allowed.pictureKey = key;
+    allowed.namesPicture = true;
+    const bool found = hostHoldsPicture(key);
+    switch (command) {
+        case setColor: allowed.pictureFields = {field(offsetof(Picture, targetColor), 16)}; break;
+        case setPosition:
+            allowed.pictureFields = {field(offsetof(Picture, targetX), 8), field(offsetof(Picture, targetY), 8)};
+            break;
+        case setTransparency: allowed.pictureFields = {field(offsetof(Picture, targetTransparency), 8)}; break;
+        case setMagnification: allowed.pictureFields = {field(offsetof(Picture, targetMagnification), 4)}; break;
+        case setRotationAngle: allowed.pictureFields = {field(offsetof(Picture, rotationAngle), 8)}; break;
+        case setEffectStrength: allowed.pictureFields = {field(offsetof(Picture, targetEffectStrength), 4)}; break;
+        case getColor: case getPosition: case getTransparency: case getMagnification: case getRotationAngle:
+        case getEffectStrength: {
+            const int slots = command == getColor ? 4 : command == getPosition ? 2 : 1;
+            if (found && hostHoldsStore()) {
+                for (int k = 1; k <= slots; ++k) {
+                    if (slot(k) >= 1 && slot(k) <= largestVariableNumber) allowed.variables.insert(slot(k));
+                }
+            }
+            break;
+        }
+        case isFlippedCommand:
+            if (hostHoldsStore() && slot(1) >= 1) allowed.switchNumber = slot(1);
+            break;
+        case flipPicture:
+            allowed.imageSlots = allowed.mayFree = allowed.mayCreate = true;
+            break;
+        case nextFrame: case jumpToFrame:
+            allowed.drawsImage = allowed.mayShowBox = true;
+            break;
+        case createSpriteSheet:
+            allowed.resizesImages = allowed.mayFree = allowed.mayCreate = allowed.mayShowBox = true;
+            break;
+        case destroySpriteSheet: allowed.mayFree = true; break;
+        default: allowed.namesPicture = false; break;
+    }
+    bool answer = true;
+    hostCall(allowed, [&] { answer = onComment("comment text", record); });
+    if (answer != (command == notACommand)) {
+        fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
+    }
+    if (command == isFlippedCommand && allowed.switchNumber > 0) {
+        require(standIn::stateStore()->switches[allowed.switchNumber - 1] == isFlipped(key),
+                "hvx_is_flipped wrote the wrong state");
+    }
+}
+
+ScriptLine* scriptLine(FuzzedDataProvider& data, int32_t code) {
+    std::vector<int32_t> parameters;
+    const size_t count = data.ConsumeIntegralInRange<size_t>(0, 3);
+    for (size_t k = 0; k < count; ++k) {
+        parameters.push_back(data.ConsumeBool() ? pick(data, pictureNumberPool, std::size(pictureNumberPool))
+                                                : data.ConsumeIntegral<int32_t>());
+    }
+    ScriptLine* line = standIn::makeScriptLine(code, parameters);
+    // A count below zero says there are no parameters at all.
+    if (data.ConsumeIntegralInRange(0, 7) == 0) line->parameterCount = -data.ConsumeIntegralInRange(1, 1000);
+    return line;
+}
+
+void runEventCommand(FuzzedDataProvider& data, int32_t code) {
+    ScriptLine* line = scriptLine(data, code);
+    Allowance allowed;
+    if (code == erasePictureCode) {
+        allowed.pictureKey = scriptParameter(line, 0);
+        allowed.namesPicture = true;
+        allowed.imageSlots = true;
+        allowed.mayFree = true;
+    }
+    bool answer = false;
+    hostCall(allowed, [&] { answer = onEventCommand(line); });
+    require(answer, "onEventCommand answered false");
+}
+
+int32_t eventCode(FuzzedDataProvider& data) {
+    const int32_t codes[] = {erasePictureCode, erasePictureCode, erasePictureCode, erasePictureCode + 1,
+                             erasePictureCode - 1, 0, -erasePictureCode, erasePictureCode + 65536};
+    if (data.ConsumeIntegralInRange(0, 7) == 0) return data.ConsumeIntegral<int32_t>();
+    return pick(data, codes, std::size(codes));
+}
+
+// The host unloads the module and loads it again; what the tables held is the
+// host's from now on. Sometimes the program does not look like the host
+// while the module loads.
+void reloadModule(FuzzedDataProvider& data) {
+    for (const auto& entry : moduleState.sheetTable) scene.leftToHost.insert(entry.second.sheetImage);
+    for (const auto& entry : moduleState.flipTable) {
+        for (const Image* image : {entry.second.savedImage, entry.second.savedSecondaryImage}) {
+            if (image && standIn::madeByPlugin(image)) scene.leftToHost.insert(image);
+        }
+    }
+    Allowance allowed;
+    const bool foreign = data.ConsumeIntegralInRange(0, 5) == 0;
+    hostCall(allowed, [&] {
+        unloadModule();
+        if (foreign) standIn::setLooksLikeHost(false);
+        loadModule();
+        if (foreign) standIn::setLooksLikeHost(true);
+    });
+    require(moduleState.sheetTable.empty() && moduleState.flipTable.empty(), "a fresh module has entries");
+}
+
+// The host erases a picture as it does: the erase line first, then the slot.
+void hostErasesPicture(FuzzedDataProvider& data) {
+    if (scene.pictureKeys.empty()) return;
+    auto key = scene.pictureKeys.begin();
+    std::advance(key, data.ConsumeIntegralInRange<size_t>(0, scene.pictureKeys.size() - 1));
+    const int32_t number = *key;
+    ScriptLine* line = standIn::makeScriptLine(erasePictureCode, {number});
+    Allowance allowed;
+    allowed.pictureKey = number;
+    allowed.namesPicture = allowed.imageSlots = allowed.mayFree = true;
+    hostCall(allowed, [&] { onEventCommand(line); });
+    // The slot goes with whatever images it holds, plugin copies left by an
+    // earlier unload included.
+    standIn::removePicture(number);
+    scene.pictureKeys.erase(number);
+    checkHostSawNothing();
+    checkOwnership();
+}
+
+void runTitleScreen() {
+    Allowance allowed;
+    allowed.mayFree = true;
+    hostCall(allowed, [] { onInitTitleScreen(); });
+}
+
+void runOne(FuzzedDataProvider& data) {
+    const int op = data.ConsumeIntegralInRange(0, 15);
+    switch (op) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+            runComment(data);
+            break;
+        case 9: case 10:
+            runEventCommand(data, eventCode(data));
+            break;
+        case 11:
+            runTitleScreen();
+            require(moduleState.sheetTable.empty(), "the title screen left a sheet");
+            break;
+        case 12:
+            reloadModule(data);
+            break;
+        case 13:
+            hostErasesPicture(data);
+            break;
+        case 14: {
+            const int32_t key = pick(data, pictureNumberPool, std::size(pictureNumberPool));
+            if (scene.pictureKeys.count(key) == 0) {
+                addPicture(data, key);
+            }
+            break;
+        }
+        case 15: {
+            // One comment while the host holds no PictureManager or StateStore.
+            const bool manager = data.ConsumeBool();
+            (manager ? standIn::setPictureManagerPresent : standIn::setStateStorePresent)(false);
+            runComment(data);
+            standIn::setPictureManagerPresent(true);
+            standIn::setStateStorePresent(true);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    standIn::install();
+    scene = Scene{};
+    standIn::setVariables(data.ConsumeIntegralInRange(0, 12));
+    standIn::setSwitches(data.ConsumeIntegralInRange(0, 12));
+    const int pictures = data.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < pictures; ++i) {
+        const int32_t key = pick(data, pictureNumberPool, std::size(pictureNumberPool));
+        if (scene.pictureKeys.count(key) == 0) addPicture(data, key);
+    }
+    loadModule();
+    for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) runOne(data);
+    unloadModule();
+    checkHostSawNothing();
+    standIn::reset();
+    scene = Scene{};
+    return 0;
+}

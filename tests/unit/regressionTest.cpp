@@ -1,0 +1,64 @@
+// Faults that fuzzing the exports found, each kept as the case that showed it.
+#include <cstdint>
+#include <string>
+
+#include "pluginFixture.h"
+
+namespace {
+
+using standIn::Routine;
+
+class RegressionTest : public PluginTest {};
+
+// A sheet without width or height is divided by any frame, so the frame size
+// was the author's number alone and went straight to setImageSize: a frame of
+// 2147483647 x 3 on an empty picture asked the host for a 6-gigapixel image.
+TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptySheet) {
+    struct Case {
+        const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight;
+        double frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {"sheet 0 wide, frame 2147483647 x 3", 0, 3, 0, 0, 2147483647.0, 3},
+        {"sheet 0 x 0, frame 65536 x 65536 (wraps to 0 in 32 bits)", 0, 0, 0, 0, 65536, 65536},
+        {"sheet 0 high, frame 2 x 1e12 (saturates to 2147483647)", 4, 0, 4, 0, 2, 1e12},
+        {"sheet 0 wide, frame 536870912 x 2147483647", 0, 2, 0, 2, 536870912, 2147483647.0},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = standIn::addPicture(number, c.width, c.height, c.secondaryWidth, c.secondaryHeight);
+        Image* first = picture->image;
+        Image* second = picture->secondaryImage;
+        standIn::messageBoxes().clear();
+        standIn::clearCalls();
+
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
+            << c.context << ": still the plugin's command";
+
+        ASSERT_EQ(standIn::messageBoxes().size(), 1u) << c.context << ": reported as a bad resolution";
+        EXPECT_EQ(standIn::messageBoxes()[0].text,
+                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions")
+            << c.context << ": the resolution text";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": no image is resized";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no sheet image is made";
+        EXPECT_EQ(moduleState.sheetTable.count(number), 0u) << c.context << ": no entry";
+        EXPECT_TRUE(picture->image == first && picture->secondaryImage == second &&
+                    first->width == c.width && second->height == c.secondaryHeight)
+            << c.context << ": the picture keeps its images as they were";
+        ++number;
+    }
+}
+
+// The largest frame that still fits stays accepted on an empty sheet: the
+// limit refuses only what no host could be asked for.
+TEST_F(RegressionTest, aLargeFrameThatFitsAnInt32IsStillCutFromAnEmptySheet) {
+    Picture* picture = standIn::addPicture(1, 0, 0, 0, 0);
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 4096, 1024})) << "answer";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "4096 x 1024 on a 0 x 0 sheet divides";
+    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet is made";
+    EXPECT_TRUE(picture->image->width == 4096 && picture->image->height == 1024) << "resized to the frame";
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The real Halvox.dll under load, in the stand-in host program under wine:
+// 1,000 load and unload cycles with entries in both tables, then one million
+// mixed commands against one loaded module, with the process's private memory
+// at the end compared with its value after the first ten thousand commands.
+#include <windows.h>
+#define PSAPI_VERSION 2
+#include <psapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "loadedImage.h"
+#include "standInHost.h"
+
+namespace {
+
+using checks::check;
+using standIn::Routine;
+
+using OnComment = bool(__cdecl*)(const char*, const ParsedComment*);
+using OnEventCommand = bool(__cdecl*)(const ScriptLine*);
+using OnInitTitleScreen = void(__cdecl*)();
+
+const char* dllPath = "Halvox.dll";
+
+struct Plugin {
+    HMODULE module = nullptr;
+    OnComment onComment = nullptr;
+    OnEventCommand onEventCommand = nullptr;
+    OnInitTitleScreen onInitTitleScreen = nullptr;
+};
+
+int WINAPI captureMessageBox(HWND, const char* text, const char* title, UINT style) {
+    standIn::messageBoxes().push_back({text ? text : "", title ? title : "", style});
+    return IDOK;
+}
+
+bool load(Plugin& plugin) {
+    plugin = Plugin{};
+    plugin.module = LoadLibraryA(dllPath);
+    if (!plugin.module) return false;
+    if (!loadedImage::redirectImport(plugin.module, "USER32.dll", "MessageBoxA",
+                                     reinterpret_cast<void*>(&captureMessageBox))) {
+        return false;
+    }
+    plugin.onComment = loadedImage::exported<OnComment>(plugin.module, "onComment");
+    plugin.onEventCommand = loadedImage::exported<OnEventCommand>(plugin.module, "onEventCommand");
+    plugin.onInitTitleScreen = loadedImage::exported<OnInitTitleScreen>(plugin.module, "onInitTitleScreen");
+    return plugin.onComment && plugin.onEventCommand && plugin.onInitTitleScreen;
+}
+
+// Bytes in use in every heap of the process, by a heap walk: unlike private
+// bytes, this does not move with how fragmented the heaps are.
+size_t heapBusyBytes() {
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(256, heaps);
+    size_t busy = 0;
+    for (DWORD i = 0; i < count && i < 256; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return busy;
+}
+
+struct Memory {
+    long long privateBytes;
+    long long heapBusyBytes;
+};
+
+Memory memoryNow();
+
+// Private bytes of this process.
+size_t privateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PagefileUsage;
+}
+
+Memory memoryNow() {
+    return Memory{static_cast<long long>(privateBytes()), static_cast<long long>(heapBusyBytes())};
+}
+
+Memory operator-(const Memory& a, const Memory& b) {
+    return Memory{a.privateBytes - b.privateBytes, a.heapBusyBytes - b.heapBusyBytes};
+}
+
+// One comment record and one script line, rewritten for every call as the
+// host rewrites its own: records made afresh would pile up in the stand-in
+// until its reset and hide the plugin's memory behind the harness's.
+struct Records {
+    ParsedComment* comment;
+    ScriptLine* line;
+};
+
+Records makeRecords() {
+    return Records{standIn::makeComment("", {0, 0, 0, 0, 0}), standIn::makeScriptLine(11130, {0, 0})};
+}
+
+bool send(const Plugin& plugin, const Records& records, const char* name, std::initializer_list<double> numbers) {
+    std::strncpy(records.comment->name, name, sizeof records.comment->name - 1);
+    size_t k = 0;
+    for (double number : numbers) records.comment->parameters[k++].number = number;
+    for (; k < 5; ++k) records.comment->parameters[k].number = 0;
+    return plugin.onComment("soak", records.comment);
+}
+
+bool erase(const Plugin& plugin, const Records& records, int32_t code, int32_t number, int32_t count) {
+    records.line->code = code;
+    records.line->parameters[0] = number;
+    records.line->parameterCount = count;
+    return plugin.onEventCommand(records.line);
+}
+
+bool hostSawNothing(const std::string& when) {
+    standIn::checkGuards();
+    for (const std::string& violation : standIn::violations()) {
+        check(false, when + ": stand-in host saw: " + violation);
+        return false;
+    }
+    return true;
+}
+
+void addPictures() {
+    standIn::addPicture(1, 8, 4, 8, 4);
+    standIn::addPicture(2, 16, 8, 16, 0);
+    standIn::addPicture(3, 4, 4, 4, 4);
+    standIn::addPicture(4, 6, 2, 12, 3);
+    standIn::addPicture(5, 8, 8, 8, 8);
+    standIn::addPicture(6, 1, 1, 1, 1);
+    standIn::addPicture(7, 0, 4, 0, 4);
+    standIn::addPicture(8, 12, 6, 6, 12);
+}
+
+// Each cycle: a fresh host, the module loaded, two sheets and two flips (one
+// picture both), the module unloaded. Unloading must call nothing and leave
+// every image to the host; the next load must start with empty tables.
+// Gives the memory growth from cycle 10 to the last; ok turns false when a
+// cycle failed. Without entries the cycle measures what loading alone costs.
+Memory runCycles(int cycles, bool withEntries, bool& ok) {
+    Memory afterTen{0, 0};
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        standIn::install();  // frees what the last cycle left with the host
+        addPictures();
+        Plugin plugin;
+        if (!load(plugin)) {
+            check(false, "cycle " + std::to_string(cycle) + ": the DLL loads with its exports");
+            ok = false;
+            return afterTen;
+        }
+        const Records records = makeRecords();
+        ok = !send(plugin, records, "hvx_is_flipped", {3, 1}) && standIn::stateStore()->switches[0] == 0;
+        ok = ok && !send(plugin, records, "hvx_next_frame", {1}) && standIn::messageBoxes().size() == 1;
+        size_t pluginImages = 0;
+        if (withEntries) {
+            send(plugin, records, "hvx_create_sprite_sheet", {1, 4, 4});
+            send(plugin, records, "hvx_create_sprite_sheet", {2, 8, 8});
+            send(plugin, records, "hvx_flip_picture", {3});
+            send(plugin, records, "hvx_flip_picture", {1});
+            send(plugin, records, "hvx_next_frame", {1});
+            send(plugin, records, "hvx_is_flipped", {3, 1});
+            ok = ok && standIn::messageBoxes().size() == 1 && standIn::stateStore()->switches[0] == 1;
+            // Two sheet images and two mirrored copies for each of two pictures.
+            pluginImages = 6;
+        }
+        ok = ok && standIn::pluginImageCount() == pluginImages;
+        standIn::clearCalls();
+        const size_t live = standIn::liveImageCount();
+        FreeLibrary(plugin.module);
+        ok = ok && GetModuleHandleA("Halvox.dll") == nullptr;
+        ok = ok && standIn::calls().empty() && standIn::liveImageCount() == live;
+        ok = ok && hostSawNothing("cycle " + std::to_string(cycle));
+        if (!ok) {
+            check(false, "cycle " + std::to_string(cycle) +
+                             ": fresh tables at load, entries made, nothing called or freed at unload");
+            return afterTen;
+        }
+        if (cycle == 9) afterTen = memoryNow();
+    }
+    standIn::install();
+    return memoryNow() - afterTen;
+}
+
+void loadCycles() {
+    checks::startGroup("1000 load and unload cycles");
+    constexpr int cycles = 1000;
+    // Loading a DLL with the static C++ runtime costs the process some memory
+    // under wine whatever the DLL does; the same cycle without entries
+    // measures that, and only what the entries add counts against the plugin.
+    bool baselineOk = true;
+    bool entriesOk = true;
+    const Memory baseline = runCycles(cycles, false, baselineOk);
+    const Memory growth = runCycles(cycles, true, entriesOk);
+    check(baselineOk && entriesOk, "every cycle: fresh tables, entries in both, unload calls and frees nothing");
+    std::printf("load cycles: over %d cycles private bytes grow by %lld without entries and %lld with them; "
+                "heap bytes in use by %lld and %lld\n",
+                cycles - 10, baseline.privateBytes, growth.privateBytes, baseline.heapBusyBytes,
+                growth.heapBusyBytes);
+    constexpr long long entriesBound = 16 * 1024;
+    check(growth.heapBusyBytes - baseline.heapBusyBytes <= entriesBound,
+          "entries left at unload add at most 16 KiB of heap in use over the cycles");
+}
+
+// A small deterministic generator, so that every run soaks the same way.
+struct Random {
+    uint32_t state = 0x12345678u;
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    uint32_t below(uint32_t bound) { return next() % bound; }
+};
+
+const char* const commandNames[] = {
+    "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
+    "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
+    "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
+    "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
+    "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
+    "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
+};
+
+void millionCommands() {
+    checks::startGroup("one million mixed commands");
+    standIn::install();
+    addPictures();
+    standIn::setVariables(20);
+    standIn::setSwitches(20);
+    Plugin plugin;
+    if (!load(plugin)) {
+        check(false, "the DLL loads with its exports");
+        return;
+    }
+    const Records records = makeRecords();
+    Random random;
+    const double frames[] = {1, 2, 4, 3, 6, 8, 0, -2};
+    constexpr int total = 1000000;
+    Memory afterFirst{0, 0};
+    bool answersRight = true;
+    size_t imagesMade = 0, imagesFreed = 0, refreshes = 0, boxes = 0;
+    bool clean = true;
+    for (int i = 1; i <= total && clean; ++i) {
+        const uint32_t choice = random.below(100);
+        const double picture = 1 + random.below(9);  // 9 has no picture
+        if (choice < 86) {
+            const uint32_t command = random.below(18);
+            const double a = static_cast<double>(random.below(24)) - 2.0 + (random.below(4) == 0 ? 0.5 : 0.0);
+            const double b = static_cast<double>(random.below(24)) - 2.0;
+            double first = a;
+            double second = b;
+            if (command == 16) {  // frame sizes that often divide
+                first = frames[random.below(8)];
+                second = frames[random.below(8)];
+            }
+            answersRight = answersRight && !send(plugin, records, commandNames[command], {picture, first, second, b, a});
+        } else if (choice < 88) {
+            answersRight = answersRight && send(plugin, records, "hvx_set_colour", {picture, 1, 2, 3, 4});
+        } else if (choice < 97) {
+            const int32_t code = random.below(4) == 0 ? 11131 : 11130;
+            answersRight = answersRight && erase(plugin, records, code, static_cast<int32_t>(picture),
+                                                 static_cast<int32_t>(random.below(3)));
+        } else {
+            plugin.onInitTitleScreen();
+        }
+        imagesMade += standIn::callCount(Routine::constructImage);
+        imagesFreed += standIn::callCount(Routine::destroyImage);
+        refreshes += standIn::callCount(Routine::refreshPicture);
+        standIn::clearCalls();
+        boxes += standIn::messageBoxes().size();
+        standIn::messageBoxes().clear();
+        if (i % 10000 == 0) clean = hostSawNothing("after " + std::to_string(i) + " commands");
+        if (i == 10000) afterFirst = memoryNow();
+    }
+    check(answersRight, "every comment and script line answered as specified");
+    std::printf("soak: %zu images made, %zu freed, %zu refreshes, %zu error boxes\n", imagesMade, imagesFreed,
+                refreshes, boxes);
+    check(imagesMade > 10000 && refreshes > 10000 && boxes > 1000, "the soak made sheets and flips, set and reported");
+    const Memory atEnd = memoryNow();
+    const Memory growth = atEnd - afterFirst;
+    std::printf("soak: after 10000 commands private bytes %lld, heap in use %lld; after %d: %lld and %lld; "
+                "growth %lld and %lld\n",
+                afterFirst.privateBytes, afterFirst.heapBusyBytes, total, atEnd.privateBytes, atEnd.heapBusyBytes,
+                growth.privateBytes, growth.heapBusyBytes);
+    constexpr long long soakBound = 256 * 1024;
+    check(afterFirst.privateBytes != 0 && growth.privateBytes <= soakBound && growth.heapBusyBytes <= soakBound,
+          "private bytes and heap in use grow by at most 256 KiB over the soak");
+
+    // Erasing every picture gives back all flipped images and drops every
+    // sheet: no image the plugin made may be left.
+    for (int32_t number = 1; number <= 9; ++number) erase(plugin, records, 11130, number, 1);
+    check(standIn::pluginImageCount() == 0, "after erasing every picture no plugin image is live (" +
+                                                std::to_string(standIn::pluginImageCount()) + " are)");
+    hostSawNothing("at the end");
+    FreeLibrary(plugin.module);
+    standIn::install();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) dllPath = argv[1];
+    const DWORD start = GetTickCount();
+    loadCycles();
+    const DWORD cyclesDone = GetTickCount();
+    millionCommands();
+    std::printf("load cycles %.1f s, soak %.1f s\n", (cyclesDone - start) / 1000.0,
+                (GetTickCount() - cyclesDone) / 1000.0);
+    return checks::finish();
+}

@@ -10,6 +10,7 @@
 // A broken invariant aborts with a description, which libFuzzer keeps.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -507,7 +508,9 @@ void runComment(FuzzedDataProvider& data) {
         default: allowed.namesPicture = false; break;
     }
     bool answer = true;
+    const ParsedComment handed = *record;
     hostCall(allowed, [&] { answer = onComment("comment text", record); });
+    require(std::memcmp(&handed, record, sizeof handed) == 0, "the plugin wrote into the host's comment record");
     if (answer != (command == notACommand)) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
     }
@@ -540,7 +543,12 @@ void runEventCommand(FuzzedDataProvider& data, int32_t code) {
         allowed.mayFree = true;
     }
     bool answer = false;
+    const ScriptLine handed = *line;
+    const std::vector<int32_t> parameters(line->parameters, line->parameters + std::max(handed.parameterCount, 0));
     hostCall(allowed, [&] { answer = onEventCommand(line); });
+    require(std::memcmp(&handed, line, sizeof handed) == 0 &&
+                std::equal(parameters.begin(), parameters.end(), line->parameters),
+            "the plugin wrote into the host's script line");
     require(answer, "onEventCommand answered false");
 }
 

@@ -2,12 +2,14 @@
 # Prints line and branch coverage of every file under src/ from a --coverage
 # build whose tests have run (the coverage preset; `make coverage`).
 # Usage: tools/coverageReport.sh [BUILD_DIR]   (default build/coverage)
-# Inline code in headers is counted once, over every object that uses it.
+# Inline code in headers is counted once, summed over every object that has it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 buildDir=$(cd "${1:-$root/build/coverage}" && pwd)
-objects="$buildDir/CMakeFiles/halvoxCore.dir"
+# Every object of our own targets: an inline function of a header may be kept
+# from a test's object, and its counts are there.
+objects="$buildDir/CMakeFiles"
 [[ -d $objects ]] || { echo "coverage: $objects not found (build the coverage preset first)" >&2; exit 1; }
 mapfile -t counts < <(find "$objects" -name '*.gcda' | sort)
 (( ${#counts[@]} )) || { echo "coverage: no .gcda files: run the tests of $buildDir first" >&2; exit 1; }

@@ -18,9 +18,10 @@ regressions=fuzz/regressions
 [[ -x $fuzzer ]] || { echo "fuzz: $fuzzer not built" >&2; exit 1; }
 mkdir -p "$corpus" "$regressions"
 
-# Short stack traces for every allocation: the stand-in host allocates a lot,
+# Short stack traces for every allocation and a small quarantine: the stand-in
+# host allocates a lot, inputs are short,
 # and a finding is reproduced from its input anyway.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=4:detect_leaks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=4:quarantine_size_mb=16:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 maxLength=512
 scratch=$(mktemp -d)

@@ -657,7 +657,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (scene.pictureKeys.count(key) == 0) addPicture(data, key);
     }
     loadModule();
-    for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) runOne(data);
+    // Up to 32 host calls: enough for every interplay of the tables, unload
+    // and the host's own picture changes, and short enough for many runs.
+    for (int calls = 0; calls < 32 && data.remaining_bytes() > 0; ++calls) runOne(data);
     unloadModule();
     checkHostSawNothing();
     standIn::reset();

@@ -44,10 +44,12 @@ constexpr size_t longestName() {
 
 const Command* findCommand(const char* name) {
     // A name longer than every command name matches none, so the host's text
-    // is never read past that length plus its terminator.
+    // is never read past that length plus its terminator. Computed while
+    // compiling, not once per character.
+    constexpr size_t longest = longestName();
     size_t length = 0;
-    while (length <= longestName() && name[length] != '\0') ++length;
-    if (length > longestName()) return nullptr;
+    while (length <= longest && name[length] != '\0') ++length;
+    if (length > longest) return nullptr;
     for (const Command& command : commandTable) {
         if (std::strlen(command.name) == length && std::memcmp(command.name, name, length) == 0) {
             return &command;

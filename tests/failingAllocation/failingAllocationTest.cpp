@@ -1,0 +1,76 @@
+// A table entry that cannot be allocated: the export contains the failure,
+// answers as it would, and leaves everything as it was. Its own program, as
+// it replaces the global allocation functions.
+#include <cstdlib>
+#include <new>
+
+#include "flipRecord.h"
+#include "pluginFixture.h"
+#include "spriteSheet.h"
+
+namespace {
+
+// While armed, the next allocation fails.
+bool failNextAllocation = false;
+
+}  // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) { return ::operator new(size); }
+__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete[](void* block) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+using standIn::Routine;
+
+class FailingAllocationTest : public PluginTest {
+protected:
+    // The stand-in logs every routine call; a log with room to spare keeps
+    // its own allocations out of the armed call, so that the one allocation
+    // that fails is the plugin's table entry.
+    static bool commentWithFailingEntry(const std::string& name, const std::vector<double>& numbers) {
+        ParsedComment* record = standIn::makeComment(name, numbers);
+        for (int i = 0; i < 64; ++i) lookUpPicture(1);
+        standIn::clearCalls();
+        failNextAllocation = true;
+        const bool answer = onComment(nullptr, record);
+        const bool allocationWasTried = !failNextAllocation;
+        failNextAllocation = false;
+        EXPECT_TRUE(allocationWasTried) << name << ": the command allocated its entry";
+        return answer;
+    }
+};
+
+TEST_F(FailingAllocationTest, aFlipWhoseEntryCannotBeStoredChangesNothing) {
+    Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
+    Image* own = picture->image;
+    Image* ownSecondary = picture->secondaryImage;
+    EXPECT_FALSE(commentWithFailingEntry("hvx_flip_picture", {1})) << "still the plugin's command";
+    EXPECT_FALSE(isFlipped(1)) << "no entry";
+    EXPECT_TRUE(picture->image == own && picture->secondaryImage == ownSecondary) << "the picture keeps its images";
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no copy is made";
+
+    EXPECT_FALSE(comment("hvx_flip_picture", {1})) << "answer";
+    EXPECT_TRUE(isFlipped(1)) << "with memory the same flip works";
+}
+
+TEST_F(FailingAllocationTest, aSheetWhoseEntryCannotBeStoredChangesNothing) {
+    Picture* picture = standIn::addPicture(1, 8, 4, 8, 4);
+    EXPECT_FALSE(commentWithFailingEntry("hvx_create_sprite_sheet", {1, 4, 4})) << "still the plugin's command";
+    EXPECT_EQ(moduleState.sheetTable.count(1), 0u) << "no entry";
+    EXPECT_TRUE(picture->image->width == 8 && picture->secondaryImage->height == 4) << "no image is resized";
+    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
+    EXPECT_EQ(standIn::pluginImageCount(), 0u) << "nothing is left behind";
+}
+
+}  // namespace

@@ -26,20 +26,14 @@
 #include "conversion.h"
 #include "exports.h"
 #include "moduleState.h"
+#include "commandNames.h"
 #include "standInHost.h"
 
 namespace {
 
 using standIn::Routine;
+using standIn::commandNames;
 
-const char* const commandNames[] = {
-    "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
-    "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
-    "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
-    "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
-    "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
-    "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
-};
 constexpr int commandCount = sizeof commandNames / sizeof commandNames[0];
 
 enum Command {

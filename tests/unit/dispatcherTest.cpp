@@ -1,21 +1,15 @@
 #include <cmath>
 #include <string>
 
+#include "commandNames.h"
 #include "pluginFixture.h"
 
 namespace {
 
+using standIn::commandNames;
+
 using DispatcherTest = PluginTest;
 using standIn::Routine;
-
-const char* const commandNames[] = {
-    "hvx_set_color",           "hvx_set_position",        "hvx_set_transparency",
-    "hvx_set_magnification",   "hvx_set_rotation_angle",  "hvx_set_effect_strength",
-    "hvx_get_color",           "hvx_get_position",        "hvx_get_transparency",
-    "hvx_get_magnification",   "hvx_get_rotation_angle",  "hvx_get_effect_strength",
-    "hvx_is_flipped",          "hvx_flip_picture",        "hvx_next_frame",
-    "hvx_jump_to_frame",       "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
-};
 
 TEST_F(DispatcherTest, everyCommandNameIsThePluginsAndIsAnsweredFalse) {
     standIn::addPicture(1, 4, 4, 4, 4);

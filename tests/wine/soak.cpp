@@ -14,44 +14,18 @@
 
 #include "checks.h"
 #include "loadedImage.h"
+#include "loadedPlugin.h"
+#include "commandNames.h"
 #include "standInHost.h"
 
 namespace {
 
+using standIn::commandNames;
+
 using checks::check;
 using standIn::Routine;
 
-using OnComment = bool(__cdecl*)(const char*, const ParsedComment*);
-using OnEventCommand = bool(__cdecl*)(const ScriptLine*);
-using OnInitTitleScreen = void(__cdecl*)();
-
 const char* dllPath = "Halvox.dll";
-
-struct Plugin {
-    HMODULE module = nullptr;
-    OnComment onComment = nullptr;
-    OnEventCommand onEventCommand = nullptr;
-    OnInitTitleScreen onInitTitleScreen = nullptr;
-};
-
-int WINAPI captureMessageBox(HWND, const char* text, const char* title, UINT style) {
-    standIn::messageBoxes().push_back({text ? text : "", title ? title : "", style});
-    return IDOK;
-}
-
-bool load(Plugin& plugin) {
-    plugin = Plugin{};
-    plugin.module = LoadLibraryA(dllPath);
-    if (!plugin.module) return false;
-    if (!loadedImage::redirectImport(plugin.module, "USER32.dll", "MessageBoxA",
-                                     reinterpret_cast<void*>(&captureMessageBox))) {
-        return false;
-    }
-    plugin.onComment = loadedImage::exported<OnComment>(plugin.module, "onComment");
-    plugin.onEventCommand = loadedImage::exported<OnEventCommand>(plugin.module, "onEventCommand");
-    plugin.onInitTitleScreen = loadedImage::exported<OnInitTitleScreen>(plugin.module, "onInitTitleScreen");
-    return plugin.onComment && plugin.onEventCommand && plugin.onInitTitleScreen;
-}
 
 // Bytes in use in every heap of the process, by a heap walk: unlike private
 // bytes, this does not move with how fragmented the heaps are.
@@ -105,7 +79,7 @@ Records makeRecords() {
     return Records{standIn::makeComment("", {0, 0, 0, 0, 0}), standIn::makeScriptLine(11130, {0, 0})};
 }
 
-bool send(const Plugin& plugin, const Records& records, const char* name, std::initializer_list<double> numbers) {
+bool send(const LoadedPlugin& plugin, const Records& records, const char* name, std::initializer_list<double> numbers) {
     std::strncpy(records.comment->name, name, sizeof records.comment->name - 1);
     size_t k = 0;
     for (double number : numbers) records.comment->parameters[k++].number = number;
@@ -113,7 +87,7 @@ bool send(const Plugin& plugin, const Records& records, const char* name, std::i
     return plugin.onComment("soak", records.comment);
 }
 
-bool erase(const Plugin& plugin, const Records& records, int32_t code, int32_t number, int32_t count) {
+bool erase(const LoadedPlugin& plugin, const Records& records, int32_t code, int32_t number, int32_t count) {
     records.line->code = code;
     records.line->parameters[0] = number;
     records.line->parameterCount = count;
@@ -150,8 +124,8 @@ Memory runCycles(int cycles, bool withEntries, bool& ok) {
     for (int cycle = 0; cycle < cycles; ++cycle) {
         standIn::install();  // frees what the last cycle left with the host
         addPictures();
-        Plugin plugin;
-        if (!load(plugin)) {
+        LoadedPlugin plugin;
+        if (!loadPlugin(dllPath, plugin)) {
             check(false, "cycle " + std::to_string(cycle) + ": the DLL loads with its exports");
             ok = false;
             return afterTen;
@@ -221,23 +195,14 @@ struct Random {
     uint32_t below(uint32_t bound) { return next() % bound; }
 };
 
-const char* const commandNames[] = {
-    "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
-    "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
-    "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
-    "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
-    "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
-    "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
-};
-
 void millionCommands() {
     checks::startGroup("one million mixed commands");
     standIn::install();
     addPictures();
     standIn::setVariables(20);
     standIn::setSwitches(20);
-    Plugin plugin;
-    if (!load(plugin)) {
+    LoadedPlugin plugin;
+    if (!loadPlugin(dllPath, plugin)) {
         check(false, "the DLL loads with its exports");
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "checks.h"
 #include "loadedImage.h"
+#include "loadedPlugin.h"
 #include "standInHost.h"
 
 namespace {
@@ -17,49 +18,20 @@ namespace {
 using checks::check;
 using standIn::Routine;
 
-using OnComment = bool(__cdecl*)(const char*, const ParsedComment*);
-using OnEventCommand = bool(__cdecl*)(const ScriptLine*);
-using OnInitTitleScreen = void(__cdecl*)();
-
-struct Plugin {
-    HMODULE module = nullptr;
-    const int32_t* linkVersion = nullptr;
-    OnComment onComment = nullptr;
-    OnEventCommand onEventCommand = nullptr;
-    OnInitTitleScreen onInitTitleScreen = nullptr;
-};
-
 const char* dllPath = "Halvox.dll";
-Plugin plugin;
-
-int WINAPI captureMessageBox(HWND owner, const char* text, const char* title, UINT style) {
-    if (owner != nullptr) standIn::messageBoxes().push_back({"owner window given", "", 0});
-    standIn::messageBoxes().push_back({text ? text : "", title ? title : "", style});
-    return IDOK;
-}
+LoadedPlugin plugin;
 
 // A fresh host and a freshly loaded plugin for every group of checks.
-bool loadPlugin() {
+bool loadFreshPlugin() {
     if (plugin.module) FreeLibrary(plugin.module);
-    plugin = Plugin{};
+    plugin = LoadedPlugin{};
     standIn::install();
-    plugin.module = LoadLibraryA(dllPath);
-    if (!plugin.module) return false;
-    if (!loadedImage::redirectImport(plugin.module, "USER32.dll", "MessageBoxA",
-                                     reinterpret_cast<void*>(&captureMessageBox))) {
-        return false;
-    }
-    plugin.linkVersion = reinterpret_cast<const int32_t*>(GetProcAddress(plugin.module, "linkVersion"));
-    plugin.onComment = loadedImage::exported<OnComment>(plugin.module, "onComment");
-    plugin.onEventCommand = loadedImage::exported<OnEventCommand>(plugin.module, "onEventCommand");
-    plugin.onInitTitleScreen =
-        loadedImage::exported<OnInitTitleScreen>(plugin.module, "onInitTitleScreen");
-    return plugin.linkVersion && plugin.onComment && plugin.onEventCommand && plugin.onInitTitleScreen;
+    return loadPlugin(dllPath, plugin);
 }
 
 void startGroup(const std::string& name) {
     checks::startGroup(name);
-    if (!loadPlugin()) {
+    if (!loadFreshPlugin()) {
         std::printf("cannot load %s with its four exports\n", dllPath);
         std::exit(checks::finish() == 0 ? 2 : 1);
     }

@@ -1,0 +1,18 @@
+// The eighteen comment commands as game authors write them, in the order the
+// plugin compares them: what every test tier sends the plugin. Written out
+// here, not taken from the plugin's own table, so that a name changed there
+// fails the tests.
+#pragma once
+
+namespace standIn {
+
+inline const char* const commandNames[] = {
+    "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
+    "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
+    "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
+    "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
+    "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
+    "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
+};
+
+}  // namespace standIn

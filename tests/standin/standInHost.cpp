@@ -63,6 +63,7 @@ struct State {
     uint32_t imageSerial = 0;
     bool rangeReady = false;
     bool looksLikeHost = true;
+    bool newPixelsWithZeros = false;
 };
 
 // Function-local so that a test's static initialiser can already use it.
@@ -183,8 +184,11 @@ Image* makeImage(bool byPlugin) {
 void resizeImage(Image* image, int32_t width, int32_t height) {
     const uint32_t serial = state().images[image].serial;
     release(image->pixels, "setImageSize (old pixels)");
-    image->pixels = allocate(static_cast<size_t>(width) * static_cast<size_t>(height),
-                             BlockKind::pixels, format("pixels of image #%u", serial), newPixelFill);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    image->pixels = allocate(count, BlockKind::pixels, format("pixels of image #%u", serial), newPixelFill);
+    if (state().newPixelsWithZeros) {
+        for (size_t i = 0; i < count; ++i) image->pixels[i] = newPixelValue(i);
+    }
     image->width = width;
     image->height = height;
 }
@@ -444,6 +448,7 @@ void reset() {
     stateStoreVariable = nullptr;
     if (current.rangeReady && !current.looksLikeHost) platform::writeImageHeader(true);
     current.looksLikeHost = true;
+    current.newPixelsWithZeros = false;
 }
 
 const char* routineName(Routine routine) {
@@ -601,6 +606,10 @@ void setSwitches(int32_t count) {
     store->switches = allocate(static_cast<size_t>(count), BlockKind::buffer, "switches", arrayFill);
     store->switchCount = count;
 }
+
+void setNewPixelsWithZeros(bool withZeros) { state().newPixelsWithZeros = withZeros; }
+
+uint8_t newPixelValue(size_t index) { return index % 5 == 0 ? 0 : newPixelFill; }
 
 void setLooksLikeHost(bool looksLikeHost) {
     if (!state().rangeReady) {

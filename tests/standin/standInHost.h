@@ -123,6 +123,12 @@ constexpr uint8_t newPixelFill = 0x6B;  // every pixel that setImageSize hands o
 constexpr uint8_t newImageMaskFlag = 0x5A;  // Image.maskFlag of every new image
 constexpr uint8_t pictureMaskFlag = 0x37;   // Picture.maskFlag from addPicture
 
+// With zeros on, setImageSize gives pixel i the value newPixelValue(i), which
+// is 0 for every fifth pixel, instead of newPixelFill everywhere: index 0 where
+// nobody drew shows what a draw with transparent index 0 leaves alone.
+void setNewPixelsWithZeros(bool withZeros);
+uint8_t newPixelValue(size_t index);
+
 // Pixel (x, y) of the serial-th image the stand-in made since install (host
 // images from addPicture / newHostImage get it; never 0, rows differ).
 uint8_t hostPixel(uint32_t serial, int32_t x, int32_t y);

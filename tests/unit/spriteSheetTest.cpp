@@ -238,6 +238,31 @@ TEST_F(SpriteSheetTest, theFirstImageIsNotClearedBeforeItsFirstCellIsDrawn) {
     }
 }
 
+TEST_F(SpriteSheetTest, whereTheFirstCellHoldsIndexZeroTheResizedImageShowsThrough) {
+    // Artwork of index 0 only: both draws skip every pixel, so the sheet is
+    // what the host gave the new image, zeros included.
+    standIn::setNewPixelsWithZeros(true);
+    Picture* picture = standIn::addPicture(1, 128, 32, 128, 32);
+    standIn::setPixels(picture->image, std::vector<uint8_t>(128 * 32, 0));
+    standIn::setPixels(picture->secondaryImage, std::vector<uint8_t>(128 * 32, 0));
+
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "answer";
+
+    ASSERT_NE(sheetFor(1), nullptr) << "the sheet is made";
+    std::vector<uint8_t> expected(32 * 32);
+    bool someCellPixelIsZero = false;
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            const uint8_t cell = standIn::newPixelValue(size_t(y) * 128 + x);
+            someCellPixelIsZero = someCellPixelIsZero || (cell == 0 && standIn::newPixelValue(size_t(y) * 32 + x) != 0);
+            expected[y * 32 + x] = cell != 0 ? cell : standIn::newPixelValue(size_t(y) * 32 + x);
+        }
+    }
+    ASSERT_TRUE(someCellPixelIsZero) << "the case must have cell zeros over non-zero resized pixels";
+    EXPECT_TRUE(samePixels(standIn::pixels(picture->image), expected, 32))
+        << "the cell is drawn over the resized image without clearing it first";
+}
+
 TEST_F(SpriteSheetTest, creationCutsTheSheetFromImagesOfEveryShape) {
     struct Case {
         const char* context;

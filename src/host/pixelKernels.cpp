@@ -1,6 +1,8 @@
 #include "pixelKernels.h"
 
+#include <cpuid.h>
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <cstring>
 
@@ -185,7 +187,7 @@ void blendRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t f
     }
 }
 
-void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
+void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     const size_t columns = size_t(width);
     if (columns >= 16) {
@@ -224,3 +226,53 @@ void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* f
 #elif defined(__GNUC__)
 #pragma GCC pop_options
 #endif
+
+// ---------------------------------------------------------------- SSSE3
+// Only this function may use SSSE3, and only once the processor has said it
+// has it: the rest of the DLL stays SSE2. One pshufb reverses 16 bytes, where
+// SSE2 needs three shuffles and a byte swap. Outside the SSE2 region above so
+// that its own target is the only one it carries.
+__attribute__((target("ssse3"))) void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width,
+                                                      int32_t height) {
+    if (width < 16 || height <= 0) {
+        mirrorRowsSse2(to, from, width, height);
+        return;
+    }
+    const size_t columns = size_t(width);
+    const size_t last = columns - 16;
+    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    for (int32_t y = 0; y < height; ++y, to += columns, from += columns) {
+        for (size_t i = 0; i < last; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last - i), _mm_shuffle_epi8(v, reverse));
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(v, reverse));
+    }
+}
+
+// ---------------------------------------------------------------- choice
+namespace {
+
+// CPUID leaf 1, ECX bit 9. Asked directly rather than through the compiler's
+// CPU model, which its runtime fills in from a constructor of its own.
+bool hasSsse3() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+// 0 until the first mirror asks, then 1 for SSE2 or 2 for SSSE3. A plain
+// zero-initialised flag: no constructor, no guard (the host calls from one
+// thread).
+int mirrorChoice = 0;
+
+}  // namespace
+
+void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
+    if (mirrorChoice == 0) mirrorChoice = hasSsse3() ? 2 : 1;
+    if (mirrorChoice == 2) {
+        mirrorRowsSsse3(to, from, width, height);
+    } else {
+        mirrorRowsSse2(to, from, width, height);
+    }
+}

@@ -1,7 +1,8 @@
 // The pixel loops behind the image operations, each in two versions: the
-// fast one the plugin runs (SSE2, which every processor the host runs on has)
-// and a plain byte-at-a-time one that says what it must do. The plain ones
-// stay for the differential test and as the benchmarks' naive baseline.
+// fast one the plugin runs (SSE2, which every processor the host runs on has;
+// mirroring also has an SSSE3 one for processors that have that) and a plain
+// byte-at-a-time one that says what it must do. The plain ones stay for the
+// differential test and as the benchmarks' naive baseline.
 //
 // None of them allocates, clips or looks outside the bytes it is given: the
 // caller has already clipped every rectangle to both pixel blocks.
@@ -22,7 +23,11 @@ void blendRowsPlain(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdif
 
 // Mirror left to right: byte width - 1 - x of each row of `to` gets byte x of
 // the same row of `from`; both blocks are width x height, rows width apart.
+// mirrorRows takes the SSSE3 version when the processor has it (asked once, on
+// the first call) and the SSE2 one otherwise; both are here for the tests.
 void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 void mirrorRowsPlain(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 
 // Sets count bytes to 0. The library's memset is the speed to meet, and

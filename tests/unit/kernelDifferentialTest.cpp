@@ -129,27 +129,40 @@ TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidthAndIndex) 
 }
 
 TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
+    // The entry point the plugin calls, and each version it may choose, so
+    // that the one this processor does not pick is still checked here. The
+    // SSSE3 one can only run where the processor has it.
+    struct Kernel {
+        const char* name;
+        void (*mirror)(uint8_t*, const uint8_t*, int32_t, int32_t);
+    };
+    std::vector<Kernel> kernels = {{"mirrorRows", mirrorRows}, {"mirrorRowsSse2", mirrorRowsSse2}};
+    if (__builtin_cpu_supports("ssse3")) kernels.push_back({"mirrorRowsSsse3", mirrorRowsSsse3});
+
     std::mt19937 random(5002);
     Pair destination, source;
     ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
-    for (int round = 0; round < 3000; ++round) {
-        const int32_t width = random() % 41, height = random() % 6;
+    for (int round = 0; round < 3500; ++round) {
+        // Every width up to 40, then wide rows, where the main loop runs long.
+        const int32_t width = round < 3000 ? random() % 41 : 41 + random() % 660, height = random() % 6;
         const size_t size = size_t(width) * height;
         const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
         const std::vector<uint8_t> pixels = randomBytes(random, size, 1, 0);
         const bool upper = random() % 2 == 0;
 
-        uint8_t* fastTo = destination.fast.place(before, upper);
         uint8_t* plainTo = destination.plain.place(before, upper);
-        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
         const uint8_t* plainFrom = source.plain.place(pixels, !upper);
-        mirrorRows(fastTo, fastFrom, width, height);
         mirrorRowsPlain(plainTo, plainFrom, width, height);
+        for (const Kernel& kernel : kernels) {
+            uint8_t* fastTo = destination.fast.place(before, upper);
+            const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+            kernel.mirror(fastTo, fastFrom, width, height);
 
-        const std::string context =
-            "round " + std::to_string(round) + ": " + std::to_string(width) + "x" + std::to_string(height);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
-        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << context << ": the source is only read";
+            const std::string context = std::string(kernel.name) + ", round " + std::to_string(round) + ": " +
+                                        std::to_string(width) + "x" + std::to_string(height);
+            ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+            ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << context << ": the source is only read";
+        }
     }
 }
 

@@ -48,6 +48,14 @@ std::vector<int32_t> withWrites(std::vector<int32_t> variables, const Writes& wr
     return variables;
 }
 
+// One reader command and the variables it must write.
+struct VariableRow {
+    const char* context;
+    const char* command;
+    std::vector<double> numbers;
+    Writes writes;
+};
+
 class ReadersTest : public PluginTest {
 protected:
     // Runs a command and checks that exactly the listed variables changed, to
@@ -68,6 +76,19 @@ protected:
         EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << context << ": a reader refreshes nothing";
         EXPECT_EQ(bytesOf(picture), pictureBefore) << context << ": a reader changed the picture";
         EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": no error box";
+    }
+
+    void expectVariableRows(const std::vector<VariableRow>& rows) {
+        for (const VariableRow& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+    }
+
+    // Picture 1 with colour 1, 2, 3, 4 and position 31, 32, in a store of six variables.
+    void addColourAndPositionPicture() {
+        Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+        for (int k = 0; k < 4; ++k) picture->currentColor[k] = k + 1;
+        picture->currentX = 31;
+        picture->currentY = 32;
+        standIn::setVariables(6);
     }
 
     // hvx_is_flipped for a picture into switch 1 of a store that has it.
@@ -99,13 +120,7 @@ TEST_F(ReadersTest, eachReaderWritesItsCurrentValueIntoTheNamedVariable) {
     picture->targetEffectStrength = 900;
     standIn::setVariables(20);
 
-    struct Row {
-        const char* context;
-        const char* command;
-        std::vector<double> numbers;
-        Writes writes;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<VariableRow> rows = {
         {"colour, one variable per element", "hvx_get_color", {1, 4, 5, 6, 7},
          {{4, 10}, {5, 20}, {6, -30}, {7, 255}}},
         {"position truncates both ways", "hvx_get_position", {1, 8, 9}, {{8, 99}, {9, -7}}},
@@ -115,7 +130,7 @@ TEST_F(ReadersTest, eachReaderWritesItsCurrentValueIntoTheNamedVariable) {
         {"effect strength -0.5 gives 0", "hvx_get_effect_strength", {1, 13}, {{13, 0}}},
         {"variable numbers truncate", "hvx_get_magnification", {1, 14.9}, {{14, 150}}},
     };
-    for (const Row& row : rows) {
+    for (const VariableRow& row : rows) {
         expectVariableWrites(row.context, row.command, row.numbers, row.writes);
         const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
         ASSERT_EQ(lookups.size(), 1u) << row.context << ": one lookup";
@@ -154,14 +169,8 @@ TEST_F(ReadersTest, laterSlotDecidesWhenTwoSlotsNameOneVariable) {
     picture->currentX = 7;
     picture->currentY = 8;
     standIn::setVariables(10);
-    struct Row {
-        const char* context;
-        const char* command;
-        std::vector<double> numbers;
-        Writes writes;
-    };
     // Colour writes slots 1, 3, 2, 4.
-    const std::vector<Row> rows = {
+    const std::vector<VariableRow> rows = {
         {"colour slots 2 and 3 alike: element 1", "hvx_get_color", {1, 1, 5, 5, 2}, {{1, 11}, {5, 22}, {2, 44}}},
         {"colour slots 1 and 4 alike: element 3", "hvx_get_color", {1, 5, 1, 2, 5}, {{5, 44}, {1, 22}, {2, 33}}},
         {"colour slots 1 and 3 alike: element 2", "hvx_get_color", {1, 5, 1, 5, 2}, {{5, 33}, {1, 22}, {2, 44}}},
@@ -169,22 +178,12 @@ TEST_F(ReadersTest, laterSlotDecidesWhenTwoSlotsNameOneVariable) {
         {"colour all slots alike: element 3", "hvx_get_color", {1, 6, 6, 6, 6}, {{6, 44}}},
         {"position both slots alike: Y", "hvx_get_position", {1, 7, 7}, {{7, 8}}},
     };
-    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+    expectVariableRows(rows);
 }
 
 TEST_F(ReadersTest, variableNumbersBelowOneWriteNothing) {
-    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
-    for (int k = 0; k < 4; ++k) picture->currentColor[k] = k + 1;
-    picture->currentX = 31;
-    picture->currentY = 32;
-    standIn::setVariables(6);
-    struct Row {
-        const char* context;
-        const char* command;
-        std::vector<double> numbers;
-        Writes writes;
-    };
-    const std::vector<Row> rows = {
+    addColourAndPositionPicture();
+    const std::vector<VariableRow> rows = {
         {"position X to 0, Y to 5", "hvx_get_position", {1, 0, 5}, {{5, 32}}},
         {"position X to -3, Y to 5", "hvx_get_position", {1, -3, 5}, {{5, 32}}},
         {"position X to 5, Y to -3", "hvx_get_position", {1, 5, -3}, {{5, 31}}},
@@ -194,7 +193,7 @@ TEST_F(ReadersTest, variableNumbersBelowOneWriteNothing) {
         {"colour, slots 2 and 4 below 1", "hvx_get_color", {1, 2, 0, 3, -3}, {{2, 1}, {3, 3}}},
         {"magnification to -3", "hvx_get_magnification", {1, -3}, {}},
     };
-    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+    expectVariableRows(rows);
 }
 
 TEST_F(ReadersTest, variableAtTheCountIsWrittenInPlaceAndOnePastGrowsByOne) {
@@ -290,24 +289,14 @@ TEST_F(ReadersTest, switchNumbersBelowOneOrAtTheCountDoNotGrow) {
 }
 
 TEST_F(ReadersTest, variableNumberTooLargeForAByteSizeLosesOnlyThatWrite) {
-    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
-    for (int k = 0; k < 4; ++k) picture->currentColor[k] = k + 1;
-    picture->currentX = 31;
-    picture->currentY = 32;
-    standIn::setVariables(6);
-    struct Row {
-        const char* context;
-        const char* command;
-        std::vector<double> numbers;
-        Writes writes;
-    };
-    const std::vector<Row> rows = {
+    addColourAndPositionPicture();
+    const std::vector<VariableRow> rows = {
         {"X to one past the largest number", "hvx_get_position", {1, 536870912, 5}, {{5, 32}}},
         {"Y to the largest int32", "hvx_get_position", {1, 5, 2147483647}, {{5, 31}}},
         {"X to a number beyond int32", "hvx_get_position", {1, 1e10, 6}, {{6, 32}}},
         {"colour slot 3 too large, the rest written", "hvx_get_color", {1, 1, 2, 4e9, 3}, {{1, 1}, {2, 2}, {3, 4}}},
     };
-    for (const Row& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+    expectVariableRows(rows);
 }
 
 TEST_F(ReadersTest, rotationAngleReadsAsDegreesWithoutWrap) {

@@ -7,7 +7,7 @@ JOBS ?= 4
 CMAKE ?= cmake
 CTEST ?= ctest
 
-.PHONY: all tools dll unit wine release test clean
+.PHONY: all tools dll layers unit wine release test clean
 
 all: dll
 
@@ -18,6 +18,10 @@ tools:
 dll: tools
 	$(CMAKE) --preset dll
 	$(CMAKE) --build --preset dll --parallel $(JOBS)
+
+# Every include in src/ runs down the layers and names its folder.
+layers:
+	bash tools/checkLayers.sh
 
 unit: dll
 	$(CMAKE) --preset m32
@@ -78,6 +82,7 @@ release: dll
 # failures; the exit status says whether any tier failed.
 test: dll
 	@failed=""; \
+	$(MAKE) --no-print-directory TOOLS_CHECKED=1 layers || failed="$$failed layers"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 unit || failed="$$failed unit"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 wine || failed="$$failed wine"; \
 	$(MAKE) --no-print-directory TOOLS_CHECKED=1 fuzzsmoke || failed="$$failed fuzzsmoke"; \

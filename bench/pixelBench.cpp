@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
-#include "imageOps.h"
-#include "moduleState.h"
-#include "pixelKernels.h"
-#include "spriteSheet.h"
+#include "plugin/exports.h"
+#include "pixels/imageOps.h"
+#include "plugin/lifecycle.h"
+#include "pixels/pixelKernels.h"
+#include "sheets/sheetTable.h"
 #include "standInHost.h"
 
 namespace {
@@ -171,7 +171,7 @@ void addFrameCases(std::mt19937& random) {
         const int32_t w = size.width, h = size.height;
         Picture* picture = standIn::addPicture(number, 4 * w, h, 4 * w, h);
         onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {double(number), double(w), double(h)}));
-        const SpriteSheet& sheet = moduleState.sheetTable.at(number);
+        const SpriteSheet& sheet = sheetTable.at(number);
         std::vector<uint8_t> art(size_t(sheet.sheetImage->width) * sheet.sheetImage->height);
         fillRandom(art, 50, random);
         standIn::setPixels(sheet.sheetImage, art);

@@ -23,10 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "exports.h"
-#include "moduleState.h"
 #include "commandNames.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "common/stateCells.h"
+#include "effects/flipTable.h"
+#include "plugin/exports.h"
+#include "plugin/lifecycle.h"
+#include "sheets/sheetTable.h"
 #include "standInHost.h"
 
 namespace {
@@ -57,7 +61,6 @@ const int32_t sizePool[] = {0, 1, 2, 3, 4, 6, 8};
 // out gigabyte arrays either; numbers above the plugin's own limit stay as
 // they are, since the plugin must refuse those itself.
 constexpr int32_t largestGrowth = 512;
-constexpr int32_t largestVariableNumber = 0x7FFFFFFF / 4;
 constexpr int64_t largestFrameArea = 1 << 12;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -217,8 +220,8 @@ std::vector<const Image*> heldImages() {
         if (picture->image) held.push_back(picture->image);
         if (picture->secondaryImage) held.push_back(picture->secondaryImage);
     }
-    for (const auto& entry : moduleState.sheetTable) held.push_back(entry.second.sheetImage);
-    for (const auto& entry : moduleState.flipTable) {
+    for (const auto& entry : sheetTable) held.push_back(entry.second.sheetImage);
+    for (const auto& entry : flipTable) {
         if (entry.second.savedImage) held.push_back(entry.second.savedImage);
         if (entry.second.savedSecondaryImage) held.push_back(entry.second.savedSecondaryImage);
     }
@@ -286,7 +289,7 @@ void checkOwnership() {
         require(standIn::isLiveImage(image), "a place holds an image that is no longer live");
         ++holders[image];
     }
-    for (const auto& entry : moduleState.sheetTable) {
+    for (const auto& entry : sheetTable) {
         require(standIn::madeByPlugin(entry.second.sheetImage), "a sheet image was not made by the plugin");
     }
     size_t pluginHeld = 0;
@@ -420,12 +423,12 @@ void hostCall(const Allowance& allowed, Call call) {
 }
 
 bool hostHoldsPicture(int32_t key) {
-    return scene.pictureKeys.count(key) != 0 && moduleState.pictureManagerLocation != nullptr &&
-           *moduleState.pictureManagerLocation != nullptr;
+    return scene.pictureKeys.count(key) != 0 && hostLocations.pictureManager != nullptr &&
+           *hostLocations.pictureManager != nullptr;
 }
 
 bool hostHoldsStore() {
-    return moduleState.stateStoreLocation != nullptr && *moduleState.stateStoreLocation != nullptr;
+    return hostLocations.stateStore != nullptr && *hostLocations.stateStore != nullptr;
 }
 
 // Variable numbers the stand-in can grow to; larger valid ones are brought
@@ -557,8 +560,8 @@ int32_t eventCode(FuzzedDataProvider& data) {
 // host's from now on. Sometimes the program does not look like the host
 // while the module loads.
 void reloadModule(FuzzedDataProvider& data) {
-    for (const auto& entry : moduleState.sheetTable) scene.leftToHost.insert(entry.second.sheetImage);
-    for (const auto& entry : moduleState.flipTable) {
+    for (const auto& entry : sheetTable) scene.leftToHost.insert(entry.second.sheetImage);
+    for (const auto& entry : flipTable) {
         for (const Image* image : {entry.second.savedImage, entry.second.savedSecondaryImage}) {
             if (image && standIn::madeByPlugin(image)) scene.leftToHost.insert(image);
         }
@@ -571,7 +574,7 @@ void reloadModule(FuzzedDataProvider& data) {
         loadModule();
         if (foreign) standIn::setLooksLikeHost(true);
     });
-    require(moduleState.sheetTable.empty() && moduleState.flipTable.empty(), "a fresh module has entries");
+    require(sheetTable.empty() && flipTable.empty(), "a fresh module has entries");
 }
 
 // The host erases a picture as it does: the erase line first, then the slot.
@@ -610,7 +613,7 @@ void runOne(FuzzedDataProvider& data) {
             break;
         case 11:
             runTitleScreen();
-            require(moduleState.sheetTable.empty(), "the title screen left a sheet");
+            require(sheetTable.empty(), "the title screen left a sheet");
             break;
         case 12:
             reloadModule(data);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 // Setters: write the picture's target fields, then ask the host to take them.
 void setColor(const ParsedComment* comment);
@@ -26,9 +26,3 @@ void reportFlipped(const ParsedComment* comment);
 // Degrees to the host's 256ths of a turn, wrapped to 0..255, and back.
 int32_t rotationUnitsFromDegrees(double degrees);
 int32_t degreesFromRotationUnits(double units);
-
-// The only way into host variables and switches. Numbers below 1, and numbers
-// too large to be given a size, land in a scratch cell that nothing reads;
-// numbers beyond the count grow the host's array.
-int32_t& variableCell(int32_t number);
-uint8_t& switchCell(int32_t number);

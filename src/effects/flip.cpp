@@ -1,8 +1,9 @@
-#include "conversion.h"
-#include "flipRecord.h"
-#include "imageOps.h"
-#include "moduleState.h"
-#include "pixelKernels.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "effects/flipTable.h"
+#include "pixels/imageOps.h"
+
+FlipTable flipTable;
 
 namespace {
 
@@ -12,7 +13,7 @@ void restoreImages(Picture* picture, FlipTable::iterator entry) {
     freeImage(&picture->secondaryImage);
     picture->image = entry->second.savedImage;
     picture->secondaryImage = entry->second.savedSecondaryImage;
-    moduleState.flipTable.erase(entry);
+    flipTable.erase(entry);
 }
 
 // A missing image stays missing.
@@ -22,26 +23,20 @@ Image* mirroredOrMissing(const Image* source, uint8_t maskFlag) {
 
 }  // namespace
 
-Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
-    const int32_t width = source->width;
-    const int32_t height = source->height;
-    Image* copy = createImage(width, height);
-    copy->maskFlag = maskFlag;
-    copyPalette(copy, source->palette);
-    mirrorRows(copy->pixels, source->pixels, width, height);
-    return copy;
+void resetFlipTable() {
+    flipTable.clear();
 }
 
 void unflipPicture(int32_t pictureNumber) {
-    const auto entry = moduleState.flipTable.find(pictureNumber);
-    if (entry == moduleState.flipTable.end()) return;
+    const auto entry = flipTable.find(pictureNumber);
+    if (entry == flipTable.end()) return;
     // Without the picture the saved images cannot go back; the entry keeps them.
     Picture* picture = lookUpPicture(pictureNumber);
     if (picture != nullptr) restoreImages(picture, entry);
 }
 
 bool isFlipped(int32_t pictureNumber) {
-    return moduleState.flipTable.count(pictureNumber) != 0;
+    return flipTable.count(pictureNumber) != 0;
 }
 
 void flipPicture(const ParsedComment* comment) {
@@ -49,13 +44,13 @@ void flipPicture(const ParsedComment* comment) {
     Picture* picture = lookUpPicture(pictureNumber);
     if (picture == nullptr) return;
 
-    const auto flipped = moduleState.flipTable.find(pictureNumber);
-    if (flipped != moduleState.flipTable.end()) {
+    const auto flipped = flipTable.find(pictureNumber);
+    if (flipped != flipTable.end()) {
         restoreImages(picture, flipped);
         return;
     }
     // The entry comes first: if it cannot be stored, nothing has changed yet.
-    moduleState.flipTable.emplace(pictureNumber, FlipRecord{picture->image, picture->secondaryImage});
+    flipTable.emplace(pictureNumber, FlipRecord{picture->image, picture->secondaryImage});
     picture->image = mirroredOrMissing(picture->image, picture->maskFlag);
     picture->secondaryImage = mirroredOrMissing(picture->secondaryImage, picture->maskFlag);
 }

@@ -1,27 +1,10 @@
-#include <algorithm>
-
-#include "conversion.h"
-#include "effects.h"
-#include "flipRecord.h"
-#include "hostRoutines.h"
-#include "moduleState.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "common/stateCells.h"
+#include "effects/effects.h"
+#include "effects/flipTable.h"
 
 namespace {
-
-// The largest variable number whose array size in bytes still fits an int32.
-constexpr int32_t largestVariableNumber = 0x7FFFFFFF / 4;
-
-// Grows a host array of count elements to exactly number elements, zeroing
-// the new ones, and gives element number - 1.
-template <typename Element>
-Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
-    if (number > count) {
-        resizeBuffer(reinterpret_cast<void**>(&elements), number * static_cast<int32_t>(sizeof(Element)));
-        for (int32_t i = std::max(count, 0); i < number; ++i) elements[i] = 0;
-        count = number;
-    }
-    return elements[number - 1];
-}
 
 void writeVariable(const ParsedComment* comment, int slot, int32_t value) {
     variableCell(integerParameter(comment, slot)) = value;
@@ -36,25 +19,10 @@ void readFromPicture(const ParsedComment* comment, Read read) {
 
 }  // namespace
 
-int32_t& variableCell(int32_t number) {
-    StateStore* store = currentStateStore();
-    if (number < 1 || number > largestVariableNumber || store == nullptr) {
-        moduleState.variableScratch = 0;
-        return moduleState.variableScratch;
-    }
-    return hostCell(store->variables, store->variableCount, number);
-}
-
-uint8_t& switchCell(int32_t number) {
-    StateStore* store = currentStateStore();
-    if (number < 1 || store == nullptr) {
-        moduleState.switchScratch = 0;
-        return moduleState.switchScratch;
-    }
-    return hostCell(store->switches, store->switchCount, number);
-}
-
 int32_t degreesFromRotationUnits(double units) {
+    // The reading rule multiplies by 0.00390625 (1/256, exact in a double)
+    // where the setting rule divides by 360: each is kept exactly as it is
+    // given. Both truncate, which is why 100 degrees reads back as 99.
     return toInt32(units * 360.0 * 0.00390625);
 }
 

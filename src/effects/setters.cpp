@@ -1,7 +1,7 @@
-#include "conversion.h"
-#include "effects.h"
-#include "hostRoutines.h"
-#include "moduleState.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "effects/effects.h"
+#include "host/hostRoutines.h"
 
 namespace {
 

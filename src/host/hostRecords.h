@@ -45,7 +45,7 @@ struct Picture {
     double rotationAngle;         // 0x0C8  256 units to a full turn
 };
 
-// Found through the host's cells and handed to findPicture; never looked into.
+// Found through the host's fixed words and handed to findPicture; never looked into.
 struct PictureManager;
 
 // Opaque class reference that constructImage takes.

@@ -1,6 +1,9 @@
-#include "hostRoutines.h"
+#include "host/hostRoutines.h"
 
 #include <cstring>
+#include <type_traits>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,20 +17,19 @@ Function routineAt(uintptr_t address) {
 }
 
 template <typename Value>
-Value readCell(uintptr_t address) {
+Value readHostWord(uintptr_t address) {
     asm("" : "+r"(address));
     Value value;
     std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
     return value;
 }
 
-using FindPicture = Picture* (HOST_REGISTER_CONVENTION*)(PictureManager*, int32_t);
-using ResizeBuffer = void(HOST_REGISTER_CONVENTION*)(void**, int32_t);
-using ConstructImage = Image* (HOST_REGISTER_CONVENTION*)(ImageClass*, int32_t);
-using SetImageSize = void(HOST_REGISTER_CONVENTION*)(Image*, int32_t, int32_t);
-using DestroyImage = void(HOST_REGISTER_CONVENTION*)(Image*, int32_t);
-using ApplyPalette = void(HOST_REGISTER_CONVENTION*)(Image*);
-using RefreshPicture = void(HOST_REGISTER_CONVENTION*)(Picture*);
+// Calls the routine at its address through the pointer type of its one
+// signature.
+template <typename Routine, typename... Arguments>
+auto call(Arguments... arguments) {
+    return routineAt<typename Routine::Pointer>(Routine::address)(arguments...);
+}
 
 uint16_t read16(const uint8_t* at) {
     uint16_t value;
@@ -46,7 +48,7 @@ uint32_t read32(const uint8_t* at) {
 bool hostImageIsPresent() {
     // Readable memory at the host's addresses is not enough (a heap can lie
     // there): the program itself must be a 32-bit image based where the host
-    // is, and large enough to hold every cell and routine.
+    // is, and large enough to hold every fixed word and routine.
     const auto* base = static_cast<const uint8_t*>(programImageBase());
     if (reinterpret_cast<uintptr_t>(base) != hostAddress::imageBase) return false;
     if (read16(base) != 0x5A4D) return false;  // "MZ"
@@ -63,41 +65,50 @@ bool hostImageIsPresent() {
 }
 
 PictureManager** pictureManagerLocation() {
-    return readCell<PictureManager**>(hostAddress::pictureManagerLocationCell);
+    return readHostWord<PictureManager**>(hostAddress::pictureManagerLocationWord);
 }
 
 StateStore** stateStoreLocation() {
-    return readCell<StateStore**>(hostAddress::stateStoreLocationCell);
+    return readHostWord<StateStore**>(hostAddress::stateStoreLocationWord);
 }
 
 ImageClass* imageClassReference() {
-    return readCell<ImageClass*>(hostAddress::imageClassReferenceCell);
+    return readHostWord<ImageClass*>(hostAddress::imageClassReferenceWord);
 }
 
 Picture* findPicture(PictureManager* manager, int32_t pictureNumber) {
-    return routineAt<FindPicture>(hostAddress::findPicture)(manager, pictureNumber);
+    return call<hostRoutine::findPicture>(manager, pictureNumber);
 }
 
 void resizeBuffer(void** block, int32_t newSize) {
-    routineAt<ResizeBuffer>(hostAddress::resizeBuffer)(block, newSize);
+    call<hostRoutine::resizeBuffer>(block, newSize);
 }
 
-Image* constructImage(ImageClass* classReference, int8_t allocate) {
-    return routineAt<ConstructImage>(hostAddress::constructImage)(classReference, allocate);
+Image* constructImage(ImageClass* classReference, int32_t allocate) {
+    return call<hostRoutine::constructImage>(classReference, allocate);
 }
 
 void setImageSize(Image* image, int32_t width, int32_t height) {
-    routineAt<SetImageSize>(hostAddress::setImageSize)(image, width, height);
+    call<hostRoutine::setImageSize>(image, width, height);
 }
 
-void destroyImage(Image* image, int8_t freeMemory) {
-    routineAt<DestroyImage>(hostAddress::destroyImage)(image, freeMemory);
+void destroyImage(Image* image, int32_t freeMemory) {
+    call<hostRoutine::destroyImage>(image, freeMemory);
 }
 
 void applyPalette(Image* image) {
-    routineAt<ApplyPalette>(hostAddress::applyPalette)(image);
+    call<hostRoutine::applyPalette>(image);
 }
 
 void refreshPicture(Picture* picture) {
-    routineAt<RefreshPicture>(hostAddress::refreshPicture)(picture);
+    call<hostRoutine::refreshPicture>(picture);
 }
+
+// Each wrapper has exactly the type of its routine.
+static_assert(std::is_same_v<decltype(findPicture), hostRoutine::findPicture::Signature>, "findPicture");
+static_assert(std::is_same_v<decltype(resizeBuffer), hostRoutine::resizeBuffer::Signature>, "resizeBuffer");
+static_assert(std::is_same_v<decltype(constructImage), hostRoutine::constructImage::Signature>, "constructImage");
+static_assert(std::is_same_v<decltype(setImageSize), hostRoutine::setImageSize::Signature>, "setImageSize");
+static_assert(std::is_same_v<decltype(destroyImage), hostRoutine::destroyImage::Signature>, "destroyImage");
+static_assert(std::is_same_v<decltype(applyPalette), hostRoutine::applyPalette::Signature>, "applyPalette");
+static_assert(std::is_same_v<decltype(refreshPicture), hostRoutine::refreshPicture::Signature>, "refreshPicture");

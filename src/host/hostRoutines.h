@@ -1,52 +1,87 @@
-// The host's cells and routines, reached at fixed places in its image.
-// One typed wrapper per routine; callers never see an address.
+// The host's fixed words and routines, reached at fixed places in its image.
+// This is the only file that knows those places or the host's register
+// convention; callers see one typed wrapper per routine.
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 // The host's register convention: first three arguments in EAX, EDX, ECX,
 // result in EAX; EAX, ECX and EDX do not survive a call. No routine that the
 // plugin uses takes more than three arguments.
 #define HOST_REGISTER_CONVENTION __attribute__((regparm(3)))
 
-// Every fixed place in the host's image that the plugin uses.
+// The host's image and the three 32-bit words in it that the plugin reads.
 namespace hostAddress {
 constexpr uintptr_t imageBase = 0x400000;
-constexpr uintptr_t pictureManagerLocationCell = 0x4CDF3C;
-constexpr uintptr_t stateStoreLocationCell = 0x4CDC7C;
-constexpr uintptr_t imageClassReferenceCell = 0x46679C;
-constexpr uintptr_t findPicture = 0x475740;
-constexpr uintptr_t resizeBuffer = 0x4027AC;
-constexpr uintptr_t constructImage = 0x466D3C;
-constexpr uintptr_t setImageSize = 0x466DEC;
-constexpr uintptr_t destroyImage = 0x466DB4;
-constexpr uintptr_t applyPalette = 0x467384;
-constexpr uintptr_t refreshPicture = 0x4C1C20;
-// The host image must reach past the highest cell and routine.
-constexpr uintptr_t lowest = resizeBuffer;
-constexpr uintptr_t highestEnd = pictureManagerLocationCell + 4;
+constexpr uintptr_t pictureManagerLocationWord = 0x4CDF3C;
+constexpr uintptr_t stateStoreLocationWord = 0x4CDC7C;
+constexpr uintptr_t imageClassReferenceWord = 0x46679C;
+// The host image must reach past the highest word and routine.
+constexpr uintptr_t highestEnd = pictureManagerLocationWord + 4;
 }  // namespace hostAddress
 
+// Each routine the plugin calls: its address and its one signature. The
+// wrapper, the pointer it is called through and the stand-in host's handler
+// all take their type from here.
+namespace hostRoutine {
+
+template <uintptr_t at, typename Signature>
+struct Routine;
+
+template <uintptr_t at, typename Result, typename... Arguments>
+struct Routine<at, Result(Arguments...)> {
+    static constexpr uintptr_t address = at;
+    using Signature = Result(Arguments...);
+    using Pointer = Result(HOST_REGISTER_CONVENTION*)(Arguments...);
+};
+
+// The two flags are bytes to the host (DL); they go as a whole register that
+// holds 1, so the host sees 1 however much of EDX it reads.
+struct findPicture : Routine<0x475740, Picture*(PictureManager* manager, int32_t pictureNumber)> {
+    static constexpr const char* name = "findPicture";
+};
+struct resizeBuffer : Routine<0x4027AC, void(void** block, int32_t newSize)> {
+    static constexpr const char* name = "resizeBuffer";
+};
+struct constructImage : Routine<0x466D3C, Image*(ImageClass* classReference, int32_t allocate)> {
+    static constexpr const char* name = "constructImage";
+};
+struct setImageSize : Routine<0x466DEC, void(Image* image, int32_t width, int32_t height)> {
+    static constexpr const char* name = "setImageSize";
+};
+struct destroyImage : Routine<0x466DB4, void(Image* image, int32_t freeMemory)> {
+    static constexpr const char* name = "destroyImage";
+};
+struct applyPalette : Routine<0x467384, void(Image* image)> {
+    static constexpr const char* name = "applyPalette";
+};
+struct refreshPicture : Routine<0x4C1C20, void(Picture* picture)> {
+    static constexpr const char* name = "refreshPicture";
+};
+
+// Every routine, in one list: the stand-in host plants exactly these.
+using All = std::tuple<findPicture, resizeBuffer, constructImage, setImageSize, destroyImage, applyPalette,
+                       refreshPicture>;
+
+}  // namespace hostRoutine
+
 // True when the running program is the host image that the fixed addresses
-// belong to. Only then may any cell be read or routine be called.
+// belong to. Only then may any word be read or routine be called.
 bool hostImageIsPresent();
 
-// Cells. Each reads the host's memory once, when called.
+// The fixed words. Each reads the host's memory once, when called.
 PictureManager** pictureManagerLocation();  // where the host keeps its PictureManager
 StateStore** stateStoreLocation();          // where the host keeps its StateStore
 ImageClass* imageClassReference();          // what constructImage is given
 
-// Routines, with the host's register convention.
+// Routines, with the host's register convention; each has its hostRoutine type.
 Picture* findPicture(PictureManager* manager, int32_t pictureNumber);
 void resizeBuffer(void** block, int32_t newSize);
-Image* constructImage(ImageClass* classReference, int8_t allocate);
+Image* constructImage(ImageClass* classReference, int32_t allocate);
 void setImageSize(Image* image, int32_t width, int32_t height);
-void destroyImage(Image* image, int8_t freeMemory);
+void destroyImage(Image* image, int32_t freeMemory);
 void applyPalette(Image* image);
 void refreshPicture(Picture* picture);
-
-// Where the program image starts, or null when it cannot be told. The DLL
-// asks Windows; the test build asks the stand-in host.
-const void* programImageBase();

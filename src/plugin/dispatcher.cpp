@@ -1,10 +1,10 @@
-#include "dispatcher.h"
+#include "plugin/dispatcher.h"
 
 #include <cstring>
 
-#include "effects.h"
-#include "flipRecord.h"
-#include "spriteSheet.h"
+#include "effects/effects.h"
+#include "effects/flipTable.h"
+#include "sheets/sheetTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tells the plugin's comment commands from every other comment.
 #pragma once
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 struct Command {
     const char* name;

@@ -1,14 +1,12 @@
 #include <windows.h>
 
-#include "moduleState.h"
+#include "plugin/lifecycle.h"
 
 // Process attach and detach are the module's load and unload; thread events
-// mean nothing to it.
+// mean nothing to it. Neither path can throw: both only clear tables and read
+// the host's header and words.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    try {
-        if (reason == DLL_PROCESS_ATTACH) loadModule();
-        if (reason == DLL_PROCESS_DETACH) unloadModule();
-    } catch (...) {
-    }
+    if (reason == DLL_PROCESS_ATTACH) loadModule();
+    if (reason == DLL_PROCESS_DETACH) unloadModule();
     return TRUE;
 }

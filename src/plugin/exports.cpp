@@ -1,8 +1,8 @@
-#include "exports.h"
+#include "plugin/exports.h"
 
-#include "dispatcher.h"
-#include "flipRecord.h"
-#include "spriteSheet.h"
+#include "effects/flipTable.h"
+#include "plugin/dispatcher.h"
+#include "sheets/sheetTable.h"
 
 extern "C" {
 

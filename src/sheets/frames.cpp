@@ -1,9 +1,10 @@
 #include <cstdint>
 
-#include "conversion.h"
-#include "imageOps.h"
-#include "moduleState.h"
-#include "spriteSheet.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "common/pluginError.h"
+#include "pixels/imageOps.h"
+#include "sheets/sheetTable.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ void showCell(Picture* picture, const SpriteSheet& sheet) {
 
 // The picture and its sheet, or null after reporting that it has none.
 SpriteSheet* sheetOf(Picture* picture, const char* missingText) {
-    const auto entry = moduleState.sheetTable.find(picture->number);
-    if (entry == moduleState.sheetTable.end()) {
+    const auto entry = sheetTable.find(picture->number);
+    if (entry == sheetTable.end()) {
         showPluginError(missingText);
         return nullptr;
     }
@@ -43,6 +44,7 @@ void nextFrame(const ParsedComment* comment) {
 void jumpToFrame(const ParsedComment* comment) {
     Picture* picture = lookUpPicture(integerParameter(comment, 0));
     if (picture == nullptr) return;
+    // "go to jump to" is the message as it has always read; kept on purpose.
     SpriteSheet* sheet = sheetOf(picture, "Trying to go to jump to frame without a spritesheet!");
     if (sheet == nullptr) return;
     // The column and row are multiplied as given; only the products are truncated.

@@ -1,13 +1,17 @@
 #include <cstdint>
 
-#include "conversion.h"
-#include "hostRoutines.h"
-#include "imageOps.h"
-#include "moduleState.h"
-#include "spriteSheet.h"
+#include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "common/pluginError.h"
+#include "host/hostRoutines.h"
+#include "pixels/imageOps.h"
+#include "sheets/sheetTable.h"
+
+SheetTable sheetTable;
 
 namespace {
 
+// "dimnensions" is the message as it has always read; kept on purpose.
 constexpr const char* badResolutionText =
     "Bad image resolution\n"
     "Frame dimnensions not evenly dividable by spritesheet dimensions";
@@ -20,16 +24,20 @@ int32_t heightOrNone(const Image* image) {
 
 }  // namespace
 
+void resetSheetTable() {
+    sheetTable.clear();
+}
+
 void dropSpriteSheet(int32_t pictureNumber) {
-    const auto entry = moduleState.sheetTable.find(pictureNumber);
-    if (entry == moduleState.sheetTable.end()) return;
+    const auto entry = sheetTable.find(pictureNumber);
+    if (entry == sheetTable.end()) return;
     freeImage(&entry->second.sheetImage);
-    moduleState.sheetTable.erase(entry);
+    sheetTable.erase(entry);
 }
 
 void clearSpriteSheets() {
-    for (auto& entry : moduleState.sheetTable) freeImage(&entry.second.sheetImage);
-    moduleState.sheetTable.clear();
+    for (auto& entry : sheetTable) freeImage(&entry.second.sheetImage);
+    sheetTable.clear();
 }
 
 void createSpriteSheet(const ParsedComment* comment) {
@@ -37,11 +45,11 @@ void createSpriteSheet(const ParsedComment* comment) {
     Picture* picture = lookUpPicture(pictureNumber);
     if (picture == nullptr) return;
 
-    SheetTable& sheets = moduleState.sheetTable;
-    if (sheets.count(picture->number) != 0) {
+    if (sheetTable.count(picture->number) != 0) {
+        // The old sheet goes by the number asked for, as destroying it would.
+        // Should the picture's own number differ, its sheet must go too: the
+        // new entry replaces it below, and its sheet image would leak.
         dropSpriteSheet(pictureNumber);
-        // Should the picture's own number differ from the one asked for, its
-        // sheet must still go: the new entry replaces it below.
         dropSpriteSheet(picture->number);
     }
 
@@ -64,8 +72,9 @@ void createSpriteSheet(const ParsedComment* comment) {
         return;
     }
 
-    // The entry comes first: if it cannot be stored, nothing has changed yet.
-    SpriteSheet& sheet = sheets[picture->number];
+    // The entry comes first: if it cannot be stored, no image has been made or
+    // changed (an old sheet is already gone, as with any failed creation).
+    SpriteSheet& sheet = sheetTable[picture->number];
     Image* sheetImage = createImage(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     copyPalette(sheetImage, first->palette);
     sheetImage->maskFlag = 0;

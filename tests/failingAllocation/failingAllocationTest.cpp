@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "flipRecord.h"
+#include "effects/flipTable.h"
 #include "pluginFixture.h"
-#include "spriteSheet.h"
+#include "sheets/sheetTable.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(FailingAllocationTest, aFlipWhoseEntryCannotBeStoredChangesNothing) {
 TEST_F(FailingAllocationTest, aSheetWhoseEntryCannotBeStoredChangesNothing) {
     Picture* picture = standIn::addPicture(1, 8, 4, 8, 4);
     EXPECT_FALSE(commentWithFailingEntry("hvx_create_sprite_sheet", {1, 4, 4})) << "still the plugin's command";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 0u) << "no entry";
+    EXPECT_EQ(sheetTable.count(1), 0u) << "no entry";
     EXPECT_TRUE(picture->image->width == 8 && picture->secondaryImage->height == 4) << "no image is resized";
     EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
     EXPECT_EQ(standIn::pluginImageCount(), 0u) << "nothing is left behind";

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
-#include "hostRoutines.h"
+#include "host/hostRoutines.h"
 #include "standInPlatform.h"
 
 namespace standIn {
@@ -41,7 +44,7 @@ struct ImageInfo {
     uint32_t serial;
 };
 
-// Host image bytes that the stand-in planted (cells, routines), checked
+// Host image bytes that the stand-in planted (fixed words, routines), checked
 // for stray writes like any guard.
 struct Planted {
     uintptr_t address;
@@ -72,13 +75,13 @@ State& state() {
     return instance;
 }
 
-// The host variables that the two location cells point to. They stay at one
+// The host variables that the two location words point to. They stay at one
 // address for the whole process, as the host's own variables would: the
 // plugin keeps their locations from its load on.
 PictureManager* pictureManagerVariable = nullptr;
 StateStore* stateStoreVariable = nullptr;
 
-// What the class reference cell holds: an object of the stand-in, so that a
+// What the class reference word holds: an object of the stand-in, so that a
 // class reference from anywhere else shows.
 alignas(16) uint8_t imageClassObject[64];
 
@@ -224,11 +227,11 @@ void logCall(Routine routine, uint32_t eax, uint32_t edx, uint32_t ecx, uint32_t
     state().calls.push_back(Call{routine, {eax, edx, ecx}, result, {}});
 }
 
-// --- The routines' handlers, entered from the thunks in the host range with
-// the host's register convention. They check what the plugin passes, as the
+// --- The routines' handlers, each of exactly its routine's signature (the
+// entries below are made from it). They check what the plugin passes, as the
 // real host would crash or corrupt on it.
 
-Picture* HOST_REGISTER_CONVENTION findPictureHandler(PictureManager* manager, int32_t number) {
+Picture* findPictureHandler(PictureManager* manager, int32_t number) {
     if (pictureManagerVariable == nullptr) {
         violation("findPicture: called while the host holds no PictureManager");
     } else if (manager != pictureManagerVariable) {
@@ -241,7 +244,7 @@ Picture* HOST_REGISTER_CONVENTION findPictureHandler(PictureManager* manager, in
     return result;
 }
 
-void HOST_REGISTER_CONVENTION resizeBufferHandler(void** block, int32_t newSize) {
+void resizeBufferHandler(void** block, int32_t newSize) {
     logCall(Routine::resizeBuffer, word(block), static_cast<uint32_t>(newSize), 0, 0);
     if (block == nullptr) {
         violation("resizeBuffer: null address of the block pointer");
@@ -269,7 +272,7 @@ void HOST_REGISTER_CONVENTION resizeBufferHandler(void** block, int32_t newSize)
     *block = fresh;
 }
 
-Image* HOST_REGISTER_CONVENTION constructImageHandler(ImageClass* classReference, int32_t allocateFlag) {
+Image* constructImageHandler(ImageClass* classReference, int32_t allocateFlag) {
     if (reinterpret_cast<uint8_t*>(classReference) != imageClassObject) {
         violation(format("constructImage: class reference %p is not the host's image class",
                          static_cast<void*>(classReference)));
@@ -281,7 +284,7 @@ Image* HOST_REGISTER_CONVENTION constructImageHandler(ImageClass* classReference
     return image;
 }
 
-void HOST_REGISTER_CONVENTION setImageSizeHandler(Image* image, int32_t width, int32_t height) {
+void setImageSizeHandler(Image* image, int32_t width, int32_t height) {
     logCall(Routine::setImageSize, word(image), static_cast<uint32_t>(width),
             static_cast<uint32_t>(height), 0);
     if (!isLiveImage(image)) {
@@ -292,7 +295,7 @@ void HOST_REGISTER_CONVENTION setImageSizeHandler(Image* image, int32_t width, i
     resizeImage(image, width, height);
 }
 
-void HOST_REGISTER_CONVENTION destroyImageHandler(Image* image, int32_t freeFlag) {
+void destroyImageHandler(Image* image, int32_t freeFlag) {
     logCall(Routine::destroyImage, word(image), static_cast<uint32_t>(freeFlag), 0, 0);
     if (freeFlag != 1) violation(format("destroyImage: flag %d, not 1", freeFlag));
     if (!isLiveImage(image)) {
@@ -303,14 +306,14 @@ void HOST_REGISTER_CONVENTION destroyImageHandler(Image* image, int32_t freeFlag
     destroyLiveImage(image, "destroyImage");
 }
 
-void HOST_REGISTER_CONVENTION applyPaletteHandler(Image* image) {
+void applyPaletteHandler(Image* image) {
     logCall(Routine::applyPalette, word(image), 0, 0, 0);
     if (!isLiveImage(image)) {
         violation(format("applyPalette: %p is not a live image", static_cast<void*>(image)));
     }
 }
 
-void HOST_REGISTER_CONVENTION refreshPictureHandler(Picture* picture) {
+void refreshPictureHandler(Picture* picture) {
     logCall(Routine::refreshPicture, word(picture), 0, 0, 0);
     if (!isPicture(picture)) {
         violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
@@ -320,7 +323,7 @@ void HOST_REGISTER_CONVENTION refreshPictureHandler(Picture* picture) {
     std::memcpy(state().calls.back().pictureBytes.data(), bytes, sizeof(Picture));
 }
 
-// --- Planting cells and routines in the host range
+// --- Planting fixed words and routines in the host range
 
 // sub esp,12 keeps the handler's stack 16-byte aligned when the caller's was
 // (the call pushed 4); the scrambles afterwards make any caller that keeps a
@@ -352,31 +355,111 @@ std::vector<uint8_t> cellBytes(const void* value) {
     return bytes;
 }
 
+// The log's Routine values follow hostRoutine::All, position for position.
+template <typename Routine, typename List>
+struct IndexIn;
+template <typename Routine, typename... Rest>
+struct IndexIn<Routine, std::tuple<Routine, Rest...>> : std::integral_constant<size_t, 0> {};
+template <typename Routine, typename First, typename... Rest>
+struct IndexIn<Routine, std::tuple<First, Rest...>>
+    : std::integral_constant<size_t, 1 + IndexIn<Routine, std::tuple<Rest...>>::value> {};
+template <typename Listed>
+constexpr Routine logged = static_cast<Routine>(IndexIn<Listed, hostRoutine::All>::value);
+static_assert(logged<hostRoutine::findPicture> == Routine::findPicture, "findPicture");
+static_assert(logged<hostRoutine::resizeBuffer> == Routine::resizeBuffer, "resizeBuffer");
+static_assert(logged<hostRoutine::constructImage> == Routine::constructImage, "constructImage");
+static_assert(logged<hostRoutine::setImageSize> == Routine::setImageSize, "setImageSize");
+static_assert(logged<hostRoutine::destroyImage> == Routine::destroyImage, "destroyImage");
+static_assert(logged<hostRoutine::applyPalette> == Routine::applyPalette, "applyPalette");
+static_assert(logged<hostRoutine::refreshPicture> == Routine::refreshPicture, "refreshPicture");
+static_assert(static_cast<size_t>(Routine::refreshPicture) + 1 == std::tuple_size_v<hostRoutine::All>,
+              "one Routine value per host routine");
+
+// Each routine's handler, chosen by its hostRoutine type: a routine added to
+// hostRoutine::All without a handler here does not compile.
+template <typename Routine>
+struct HandlerOf;
+template <>
+struct HandlerOf<hostRoutine::findPicture> {
+    static constexpr auto* function = &findPictureHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::resizeBuffer> {
+    static constexpr auto* function = &resizeBufferHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::constructImage> {
+    static constexpr auto* function = &constructImageHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::setImageSize> {
+    static constexpr auto* function = &setImageSizeHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::destroyImage> {
+    static constexpr auto* function = &destroyImageHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::applyPalette> {
+    static constexpr auto* function = &applyPaletteHandler;
+};
+template <>
+struct HandlerOf<hostRoutine::refreshPicture> {
+    static constexpr auto* function = &refreshPictureHandler;
+};
+
+// The handler entered with the host's register convention, as the thunk in
+// the host range calls it. The handler must have the routine's very signature.
+template <typename Signature, Signature* handler>
+struct RegisterEntry;
+template <typename Result, typename... Arguments, Result (*handler)(Arguments...)>
+struct RegisterEntry<Result(Arguments...), handler> {
+    static Result HOST_REGISTER_CONVENTION enter(Arguments... arguments) { return handler(arguments...); }
+};
+
+struct RoutineSite {
+    const char* name;
+    uintptr_t address;
+    const void* entry;
+    bool hasResult;
+};
+
+template <typename Signature>
+struct ResultOf;
+template <typename Result, typename... Arguments>
+struct ResultOf<Result(Arguments...)> {
+    using type = Result;
+};
+
+template <typename Routine>
+RoutineSite siteOf() {
+    using Signature = typename Routine::Signature;
+    const typename Routine::Pointer entry = &RegisterEntry<Signature, HandlerOf<Routine>::function>::enter;
+    return RoutineSite{Routine::name, Routine::address, reinterpret_cast<const void*>(entry),
+                       !std::is_void_v<typename ResultOf<Signature>::type>};
+}
+
+template <typename... Routines>
+std::vector<RoutineSite> sitesOf(const std::tuple<Routines...>*) {
+    return {siteOf<Routines>()...};
+}
+
+// Every routine of the host, from its one list.
+const std::vector<RoutineSite>& routineSites() {
+    static const std::vector<RoutineSite> sites = sitesOf(static_cast<const hostRoutine::All*>(nullptr));
+    return sites;
+}
+
 void plantAll(const platform::Span& span) {
-    struct RoutineSite {
-        const char* name;
-        uintptr_t address;
-        const void* handler;
-        bool hasResult;
-    };
-    const RoutineSite routines[] = {
-        {"findPicture", hostAddress::findPicture, reinterpret_cast<const void*>(&findPictureHandler), true},
-        {"resizeBuffer", hostAddress::resizeBuffer, reinterpret_cast<const void*>(&resizeBufferHandler), false},
-        {"constructImage", hostAddress::constructImage, reinterpret_cast<const void*>(&constructImageHandler), true},
-        {"setImageSize", hostAddress::setImageSize, reinterpret_cast<const void*>(&setImageSizeHandler), false},
-        {"destroyImage", hostAddress::destroyImage, reinterpret_cast<const void*>(&destroyImageHandler), false},
-        {"applyPalette", hostAddress::applyPalette, reinterpret_cast<const void*>(&applyPaletteHandler), false},
-        {"refreshPicture", hostAddress::refreshPicture, reinterpret_cast<const void*>(&refreshPictureHandler), false},
-    };
     std::vector<Planted> planted;
-    planted.push_back({hostAddress::pictureManagerLocationCell, cellBytes(&pictureManagerVariable),
-                       "the PictureManager location cell", false});
-    planted.push_back({hostAddress::stateStoreLocationCell, cellBytes(&stateStoreVariable),
-                       "the StateStore location cell", false});
-    planted.push_back({hostAddress::imageClassReferenceCell, cellBytes(imageClassObject),
-                       "the image class reference cell", false});
-    for (const auto& routine : routines) {
-        planted.push_back({routine.address, thunkBytes(routine.address, routine.handler, routine.hasResult),
+    planted.push_back({hostAddress::pictureManagerLocationWord, cellBytes(&pictureManagerVariable),
+                       "the PictureManager location word", false});
+    planted.push_back({hostAddress::stateStoreLocationWord, cellBytes(&stateStoreVariable),
+                       "the StateStore location word", false});
+    planted.push_back({hostAddress::imageClassReferenceWord, cellBytes(imageClassObject),
+                       "the image class reference word", false});
+    for (const RoutineSite& routine : routineSites()) {
+        planted.push_back({routine.address, thunkBytes(routine.address, routine.entry, routine.hasResult),
                            std::string("routine ") + routine.name, false});
     }
 
@@ -452,16 +535,8 @@ void reset() {
 }
 
 const char* routineName(Routine routine) {
-    switch (routine) {
-        case Routine::findPicture: return "findPicture";
-        case Routine::resizeBuffer: return "resizeBuffer";
-        case Routine::constructImage: return "constructImage";
-        case Routine::setImageSize: return "setImageSize";
-        case Routine::destroyImage: return "destroyImage";
-        case Routine::applyPalette: return "applyPalette";
-        case Routine::refreshPicture: return "refreshPicture";
-    }
-    return "unknown routine";
+    const auto index = static_cast<size_t>(routine);
+    return index < routineSites().size() ? routineSites()[index].name : "unknown routine";
 }
 
 // --- Routine log

@@ -1,5 +1,5 @@
 // The stand-in host: plays the host engine for every test tier. It lays out
-// the host's address range at its real place, plants the three cells and the
+// the host's address range at its real place, plants the three fixed words and the
 // seven routines there (called with the host's register convention, scrambling
 // ECX and EDX on return), and keeps the host's records and images in guarded,
 // pattern-filled memory so that any stray write, leak or double free shows.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 namespace standIn {
 
@@ -42,7 +42,7 @@ struct MessageBoxCall {
     uint32_t style;
 };
 
-// Maps the host range (once per process), plants cells, routines and the image
+// Maps the host range (once per process), plants fixed words, routines and the image
 // header, and resets every record, image, log and violation. Call before each
 // test; the plugin's module load comes after it.
 void install();
@@ -69,7 +69,7 @@ Image* newHostImage(int32_t width, int32_t height);
 void setPixels(Image* image, const std::vector<uint8_t>& pixels);
 std::vector<uint8_t> pixels(const Image* image);
 
-// The host variables that the cells point to. Clearing one makes the host
+// The host variables that the fixed words point to. Clearing one makes the host
 // "hold no PictureManager / StateStore" at that moment.
 void setPictureManagerPresent(bool present);
 void setStateStorePresent(bool present);

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "hostRoutines.h"
-#include "platform.h"
+#include "host/hostRoutines.h"
+#include "platform/platform.h"
 #include "standInHost.h"
 #include "standInPlatform.h"
 

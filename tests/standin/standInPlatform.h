@@ -9,7 +9,7 @@
 namespace standIn {
 namespace platform {
 
-// The writable, executable span that holds every cell and routine, behind the
+// The writable, executable span that holds every fixed word and routine, behind the
 // image header. Prepared once per process; later calls give the same span.
 struct Span {
     uint8_t* begin;

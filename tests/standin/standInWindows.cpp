@@ -4,9 +4,11 @@
 // real image header serves the plugin's image check.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 
-#include "hostRoutines.h"
+#include "host/hostRoutines.h"
 #include "standInHost.h"
 #include "standInPlatform.h"
 
@@ -18,6 +20,14 @@ constexpr uintptr_t headerPage = 0x1000;
 constexpr uintptr_t rangeStart = hostAddress::imageBase + headerPage;
 constexpr size_t rangeSize = (hostAddress::highestEnd - rangeStart + 0xFFF) & ~static_cast<size_t>(0xFFF);
 constexpr DWORD foreignImageBase = 0x10000000;
+// The lowest fixed address the block must cover: the lowest routine, as every
+// word lies above them all.
+template <typename... Routines>
+constexpr uintptr_t lowestOf(const std::tuple<Routines...>*) {
+    return std::min({Routines::address...});
+}
+constexpr uintptr_t lowestAddress = lowestOf(static_cast<const hostRoutine::All*>(nullptr));
+static_assert(lowestAddress <= hostAddress::imageClassReferenceWord, "words lie above the lowest routine");
 
 DWORD originalImageBase = 0;
 
@@ -34,7 +44,7 @@ DWORD* imageBaseField() {
 }  // namespace standIn
 
 // GNU ld's i386pe script puts .init first in .text, so that with the image
-// base at 0x400000 this block starts at 0x401000 and covers every cell and
+// base at 0x400000 this block starts at 0x401000 and covers every fixed word and
 // routine. prepareHostRange checks that instead of trusting it.
 alignas(4096) __attribute__((section(".init"), used)) unsigned char hostRange[standIn::rangeSize];
 
@@ -47,12 +57,12 @@ Span prepareHostRange() {
     const auto begin = reinterpret_cast<uintptr_t>(hostRange);
     const uintptr_t end = begin + rangeSize;
     if (!prepared) {
-        if (begin > hostAddress::lowest || end < hostAddress::highestEnd) {
+        if (begin > lowestAddress || end < hostAddress::highestEnd) {
             char reason[160];
             std::snprintf(reason, sizeof reason,
                           "the host range block lies at 0x%X to 0x%X, which does not cover 0x%X to 0x%X",
                           static_cast<unsigned>(begin), static_cast<unsigned>(end),
-                          static_cast<unsigned>(hostAddress::lowest), static_cast<unsigned>(hostAddress::highestEnd));
+                          static_cast<unsigned>(lowestAddress), static_cast<unsigned>(hostAddress::highestEnd));
             fail(reason);
         }
         DWORD previous = 0;

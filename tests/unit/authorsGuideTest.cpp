@@ -177,7 +177,7 @@ private:
             const std::vector<double> numbers = numbersOf(match[2]);
             if (name == "hvx_flip_picture" && !numbers.empty()) {
                 const int32_t number = static_cast<int32_t>(numbers[0]);
-                if (moduleState.flipTable.count(number) == 0 && standIn::picture(number)) {
+                if (flipTable.count(number) == 0 && standIn::picture(number)) {
                     beforeFlip[number] = snapshot(standIn::picture(number));
                 }
             }
@@ -290,7 +290,7 @@ private:
                                     std::regex(R"(picture (-?\d+) shows the sheet from x (-?\d+), y (-?\d+))"))) {
             checkShows(std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]));
         } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) has no sprite sheet)"))) {
-            EXPECT_EQ(moduleState.sheetTable.count(std::stoi(match[1])), 0u) << "sheet dropped";
+            EXPECT_EQ(sheetTable.count(std::stoi(match[1])), 0u) << "sheet dropped";
         } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) is mirrored)"))) {
             const int32_t number = std::stoi(match[1]);
             Picture* picture = existing(number);

@@ -49,9 +49,9 @@ TEST_F(DispatcherTest, theFirstAndTheLastNameRunTheirHandlers) {
     EXPECT_EQ(picture->targetColor[3], 40) << "parameter 4 reached the colour setter";
 
     comment("hvx_create_sprite_sheet", {1, 2, 2});
-    ASSERT_EQ(moduleState.sheetTable.count(1), 1u) << "setup: sheet made";
+    ASSERT_EQ(sheetTable.count(1), 1u) << "setup: sheet made";
     EXPECT_FALSE(comment("hvx_destroy_sprite_sheet", {1})) << "last name compared";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 0u) << "its handler dropped the sheet";
+    EXPECT_EQ(sheetTable.count(1), 0u) << "its handler dropped the sheet";
 }
 
 TEST_F(DispatcherTest, aCommandThatShowsAnErrorIsStillAnsweredFalse) {

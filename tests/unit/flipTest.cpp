@@ -359,7 +359,7 @@ TEST_F(FlipTest, nextFrameOfAFlippedSheetDrawsAnUnmirroredCellIntoTheCopy) {
     EXPECT_EQ(picture->secondaryImage, secondFrame) << "the second frame image kept at the flip is back";
     EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copy), address(secondCopy)}))
         << "only the copies are freed";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet stays";
+    EXPECT_EQ(sheetTable.count(1), 1u) << "the sheet stays";
 }
 
 TEST_F(FlipTest, sheetOfAFlippedPictureSurvivesUndoingTheFlip) {
@@ -375,8 +375,8 @@ TEST_F(FlipTest, sheetOfAFlippedPictureSurvivesUndoingTheFlip) {
 
     comment("hvx_create_sprite_sheet", {1, 2, 2});
     ASSERT_TRUE(standIn::messageBoxes().empty()) << "the sheet is made without error";
-    ASSERT_EQ(moduleState.sheetTable.count(1), 1u) << "sheet entry for picture 1";
-    const Image* sheetImage = moduleState.sheetTable.at(1).sheetImage;
+    ASSERT_EQ(sheetTable.count(1), 1u) << "sheet entry for picture 1";
+    const Image* sheetImage = sheetTable.at(1).sheetImage;
     ASSERT_TRUE(standIn::madeByPlugin(sheetImage)) << "the sheet image is the plugin's";
     EXPECT_EQ(region(standIn::pixels(sheetImage), sheetImage->width, 0, 0, 4, 2), mirrored(artwork, 4, 2))
         << "the sheet is built from the mirrored copies";
@@ -393,7 +393,7 @@ TEST_F(FlipTest, sheetOfAFlippedPictureSurvivesUndoingTheFlip) {
     EXPECT_EQ(standIn::pixels(first), artwork) << "first image unmirrored and unchanged";
     EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copy), address(secondCopy)}))
         << "the frame-sized copies are freed, not the sheet image";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet stays";
+    EXPECT_EQ(sheetTable.count(1), 1u) << "the sheet stays";
     EXPECT_TRUE(standIn::isLiveImage(sheetImage)) << "the sheet image stays";
     EXPECT_FALSE(flippedPerHost(1)) << "no longer flipped";
 }
@@ -402,8 +402,8 @@ TEST_F(FlipTest, eraseOfAFlippedSheetRestoresImagesThenFreesTheSheet) {
     Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
     const size_t liveBefore = standIn::liveImageCount();
     comment("hvx_create_sprite_sheet", {1, 2, 2});
-    ASSERT_EQ(moduleState.sheetTable.count(1), 1u) << "sheet entry for picture 1";
-    Image* sheetImage = moduleState.sheetTable.at(1).sheetImage;
+    ASSERT_EQ(sheetTable.count(1), 1u) << "sheet entry for picture 1";
+    Image* sheetImage = sheetTable.at(1).sheetImage;
     Image* frame = picture->image;
     Image* secondFrame = picture->secondaryImage;
     flip(1);
@@ -418,7 +418,7 @@ TEST_F(FlipTest, eraseOfAFlippedSheetRestoresImagesThenFreesTheSheet) {
         << "the copies are freed first, then the sheet image";
     EXPECT_EQ(picture->image, frame) << "first image back";
     EXPECT_EQ(picture->secondaryImage, secondFrame) << "second image back";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 0u) << "sheet dropped";
+    EXPECT_EQ(sheetTable.count(1), 0u) << "sheet dropped";
     EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "only the host's images are left";
     EXPECT_FALSE(flippedPerHost(1)) << "no longer flipped";
 }

@@ -24,8 +24,8 @@ struct Geometry {
 const Geometry standard{128, 32, 128, 32, 32, 32};  // a 128 x 64 sheet of 32 x 32 frames
 
 const SpriteSheet* sheetFor(int32_t pictureNumber) {
-    const auto entry = moduleState.sheetTable.find(pictureNumber);
-    return entry == moduleState.sheetTable.end() ? nullptr : &entry->second;
+    const auto entry = sheetTable.find(pictureNumber);
+    return entry == sheetTable.end() ? nullptr : &entry->second;
 }
 
 // Paints the picture's sheet image with sheetArt; false when it has no sheet.
@@ -363,7 +363,7 @@ TEST_F(FrameSteppingTest, aNumberWithoutAPictureChangesNoSheet) {
         ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
         EXPECT_EQ(sheetFor(1)->cellX, 0) << c.context << ": its cellX unchanged";
         EXPECT_EQ(sheetFor(1)->cellY, 0) << c.context << ": its cellY unchanged";
-        EXPECT_EQ(moduleState.sheetTable.size(), 1u) << c.context << ": no entry added";
+        EXPECT_EQ(sheetTable.size(), 1u) << c.context << ": no entry added";
         EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": picture 1 is not redrawn";
         expectNoViolationsYet(c.context);
     }

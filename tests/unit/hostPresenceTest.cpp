@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "flipRecord.h"
-#include "hostRoutines.h"
+#include "effects/flipTable.h"
+#include "host/hostRoutines.h"
 #include "pluginFixture.h"
 
 namespace {
@@ -42,13 +42,13 @@ TEST_F(HostPresenceTest, everyPartOfTheImageCheckTurnsAForeignProgramAway) {
         unloadModule();
         standIn::install();  // an intact header first
         loadModule();
-        ASSERT_NE(moduleState.pictureManagerLocation, nullptr) << c.context << ": the intact header passes";
+        ASSERT_NE(hostLocations.pictureManager, nullptr) << c.context << ": the intact header passes";
         unloadModule();
 
         put(c.address, c.value, c.width);
         loadModule();
-        EXPECT_EQ(moduleState.pictureManagerLocation, nullptr) << c.context << ": no PictureManager location";
-        EXPECT_EQ(moduleState.stateStoreLocation, nullptr) << c.context << ": no StateStore location";
+        EXPECT_EQ(hostLocations.pictureManager, nullptr) << c.context << ": no PictureManager location";
+        EXPECT_EQ(hostLocations.stateStore, nullptr) << c.context << ": no StateStore location";
         Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
         standIn::clearCalls();
         EXPECT_FALSE(comment("hvx_flip_picture", {1})) << c.context << ": still the plugin's command";

@@ -2,7 +2,7 @@
 #include <random>
 #include <vector>
 
-#include "imageOps.h"
+#include "pixels/imageOps.h"
 #include "pluginFixture.h"
 
 namespace {

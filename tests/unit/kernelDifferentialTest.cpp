@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "flipRecord.h"
-#include "imageOps.h"
-#include "pixelKernels.h"
+#include "effects/flipTable.h"
+#include "pixels/imageOps.h"
+#include "pixels/pixelKernels.h"
 #include "pluginFixture.h"
 
 namespace {

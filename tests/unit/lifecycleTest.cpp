@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "common/pluginError.h"
 #include "pluginFixture.h"
 
 namespace {
@@ -13,8 +14,8 @@ void fillBothTables() {
     standIn::addPicture(4, 6, 2, 6, 2);
     onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {3, 4, 4}));
     onComment(nullptr, standIn::makeComment("hvx_flip_picture", {4}));
-    ASSERT_EQ(moduleState.sheetTable.size(), 1u) << "setup: one sheet";
-    ASSERT_EQ(moduleState.flipTable.size(), 1u) << "setup: one flip";
+    ASSERT_EQ(sheetTable.size(), 1u) << "setup: one sheet";
+    ASSERT_EQ(flipTable.size(), 1u) << "setup: one flip";
 }
 
 TEST_F(LifecycleTest, linkVersionHoldsTwo) {
@@ -22,12 +23,12 @@ TEST_F(LifecycleTest, linkVersionHoldsTwo) {
 }
 
 TEST_F(LifecycleTest, loadingTakesTheHostLocationsAndStartsWithEmptyTables) {
-    EXPECT_NE(moduleState.pictureManagerLocation, nullptr) << "picture manager location taken";
-    EXPECT_NE(moduleState.stateStoreLocation, nullptr) << "state store location taken";
+    EXPECT_NE(hostLocations.pictureManager, nullptr) << "picture manager location taken";
+    EXPECT_NE(hostLocations.stateStore, nullptr) << "state store location taken";
     EXPECT_EQ(currentPictureManager(), standIn::pictureManager()) << "read through the location";
     EXPECT_EQ(currentStateStore(), standIn::stateStore()) << "read through the location";
-    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheetTable empty at load";
-    EXPECT_TRUE(moduleState.flipTable.empty()) << "flipTable empty at load";
+    EXPECT_TRUE(sheetTable.empty()) << "sheetTable empty at load";
+    EXPECT_TRUE(flipTable.empty()) << "flipTable empty at load";
     EXPECT_TRUE(standIn::calls().empty()) << "loading calls no host routine";
 }
 
@@ -53,8 +54,8 @@ TEST_F(LifecycleTest, inAProgramThatIsNotTheHostEveryCommandDoesNothingSilently)
     unloadModule();
     standIn::setLooksLikeHost(false);
     loadModule();
-    EXPECT_EQ(moduleState.pictureManagerLocation, nullptr) << "no location taken";
-    EXPECT_EQ(moduleState.stateStoreLocation, nullptr) << "no location taken";
+    EXPECT_EQ(hostLocations.pictureManager, nullptr) << "no location taken";
+    EXPECT_EQ(hostLocations.stateStore, nullptr) << "no location taken";
     standIn::addPicture(1, 4, 4, 4, 4);
     const char* names[] = {"hvx_set_color", "hvx_get_color", "hvx_is_flipped", "hvx_flip_picture",
                            "hvx_next_frame", "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet"};
@@ -101,8 +102,8 @@ TEST_F(LifecycleTest, aScriptLineOtherThanEraseChangesNothingAndReadsNoParameter
         line->parameterCount = 5;
         EXPECT_TRUE(onEventCommand(line)) << "code " << code << " is answered true";
     }
-    EXPECT_EQ(moduleState.sheetTable.size(), 1u) << "sheet entry untouched";
-    EXPECT_EQ(moduleState.flipTable.size(), 1u) << "flip entry untouched";
+    EXPECT_EQ(sheetTable.size(), 1u) << "sheet entry untouched";
+    EXPECT_EQ(flipTable.size(), 1u) << "flip entry untouched";
     EXPECT_TRUE(standIn::calls().empty()) << "no host routine";
 }
 
@@ -113,21 +114,21 @@ TEST_F(LifecycleTest, eraseOfAPictureNeitherTableKnowsDoesNotLookItUp) {
     EXPECT_TRUE(eraseLine({-3})) << "negative number";
     EXPECT_TRUE(eraseLine({})) << "no parameters: picture 0";
     EXPECT_TRUE(standIn::calls().empty()) << "findPicture is not called, nothing is freed";
-    EXPECT_EQ(moduleState.sheetTable.count(3), 1u) << "other entries untouched";
-    EXPECT_EQ(moduleState.flipTable.count(4), 1u) << "other entries untouched";
+    EXPECT_EQ(sheetTable.count(3), 1u) << "other entries untouched";
+    EXPECT_EQ(flipTable.count(4), 1u) << "other entries untouched";
 }
 
 TEST_F(LifecycleTest, eraseWithoutParametersActsOnPictureZeroAndNegativeNumbersAreKeys) {
     for (int32_t number : {0, -2}) {
         standIn::addPicture(number, 4, 4, 4, 4);
         comment("hvx_create_sprite_sheet", {static_cast<double>(number), 2, 2});
-        ASSERT_EQ(moduleState.sheetTable.count(number), 1u) << "setup: sheet for " << number;
+        ASSERT_EQ(sheetTable.count(number), 1u) << "setup: sheet for " << number;
     }
     eraseLine({});
-    EXPECT_EQ(moduleState.sheetTable.count(0), 0u) << "an empty array erases picture 0";
-    EXPECT_EQ(moduleState.sheetTable.count(-2), 1u) << "picture -2 untouched";
+    EXPECT_EQ(sheetTable.count(0), 0u) << "an empty array erases picture 0";
+    EXPECT_EQ(sheetTable.count(-2), 1u) << "picture -2 untouched";
     eraseLine({-2});
-    EXPECT_EQ(moduleState.sheetTable.count(-2), 0u) << "picture -2 erased by its number";
+    EXPECT_EQ(sheetTable.count(-2), 0u) << "picture -2 erased by its number";
 }
 
 TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
@@ -137,9 +138,9 @@ TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
     }
     standIn::addPicture(4, 3, 3, 3, 3);
     comment("hvx_flip_picture", {4});
-    const Image* sheets[] = {moduleState.sheetTable.at(2).sheetImage, moduleState.sheetTable.at(7).sheetImage,
-                             moduleState.sheetTable.at(9).sheetImage};
-    const FlipRecord flip = moduleState.flipTable.at(4);
+    const Image* sheets[] = {sheetTable.at(2).sheetImage, sheetTable.at(7).sheetImage,
+                             sheetTable.at(9).sheetImage};
+    const FlipRecord flip = flipTable.at(4);
     standIn::clearCalls();
 
     onInitTitleScreen();
@@ -150,9 +151,9 @@ TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
         EXPECT_EQ(destroyed[i].arguments[0], reinterpret_cast<uint32_t>(sheets[i]))
             << "sheet image " << i << " in ascending picture number 2, 7, 9";
     }
-    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheetTable is empty";
-    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "the flip entry survives";
-    EXPECT_EQ(moduleState.flipTable.at(4).savedImage, flip.savedImage) << "with its saved images";
+    EXPECT_TRUE(sheetTable.empty()) << "sheetTable is empty";
+    ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives";
+    EXPECT_EQ(flipTable.at(4).savedImage, flip.savedImage) << "with its saved images";
     EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "saved image still alive";
 
     standIn::clearCalls();
@@ -170,8 +171,8 @@ TEST_F(LifecycleTest, unloadingForgetsEntriesWithoutFreeingOrRestoringImages) {
 
     unloadModule();
 
-    EXPECT_TRUE(moduleState.sheetTable.empty()) << "sheet entries released";
-    EXPECT_TRUE(moduleState.flipTable.empty()) << "flip entries released";
+    EXPECT_TRUE(sheetTable.empty()) << "sheet entries released";
+    EXPECT_TRUE(flipTable.empty()) << "flip entries released";
     EXPECT_TRUE(standIn::calls().empty()) << "no image is freed at unload";
     EXPECT_EQ(standIn::liveImageCount(), liveImages) << "every image left to the host";
     EXPECT_EQ(flipped->image, shownImage) << "the flipped picture keeps what it shows";

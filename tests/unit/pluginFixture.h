@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
-#include "moduleState.h"
+#include "common/hostObjects.h"
+#include "effects/flipTable.h"
+#include "plugin/exports.h"
+#include "plugin/lifecycle.h"
+#include "sheets/sheetTable.h"
 #include "standInHost.h"
 
 // A pointer as the 32-bit word the stand-in logs it as.

@@ -43,7 +43,7 @@ TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptyS
             << c.context << ": the resolution text";
         EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": no image is resized";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no sheet image is made";
-        EXPECT_EQ(moduleState.sheetTable.count(number), 0u) << c.context << ": no entry";
+        EXPECT_EQ(sheetTable.count(number), 0u) << c.context << ": no entry";
         EXPECT_TRUE(picture->image == first && picture->secondaryImage == second &&
                     first->width == c.width && second->height == c.secondaryHeight)
             << c.context << ": the picture keeps its images as they were";
@@ -57,7 +57,7 @@ TEST_F(RegressionTest, aLargeFrameThatFitsAnInt32IsStillCutFromAnEmptySheet) {
     Picture* picture = standIn::addPicture(1, 0, 0, 0, 0);
     EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 4096, 1024})) << "answer";
     EXPECT_TRUE(standIn::messageBoxes().empty()) << "4096 x 1024 on a 0 x 0 sheet divides";
-    EXPECT_EQ(moduleState.sheetTable.count(1), 1u) << "the sheet is made";
+    EXPECT_EQ(sheetTable.count(1), 1u) << "the sheet is made";
     EXPECT_TRUE(picture->image->width == 4096 && picture->image->height == 1024) << "resized to the frame";
 }
 

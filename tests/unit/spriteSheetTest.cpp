@@ -104,8 +104,8 @@ void expectUnchanged(const Image* now, const ImageSnapshot& before, const std::s
 }
 
 const SpriteSheet* sheetFor(int32_t pictureNumber) {
-    const auto entry = moduleState.sheetTable.find(pictureNumber);
-    return entry == moduleState.sheetTable.end() ? nullptr : &entry->second;
+    const auto entry = sheetTable.find(pictureNumber);
+    return entry == sheetTable.end() ? nullptr : &entry->second;
 }
 
 bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
@@ -563,7 +563,7 @@ TEST_F(SpriteSheetTest, creationForANumberWithoutAPictureDoesNothing) {
         EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": nothing reported";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image made";
         EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
-        EXPECT_EQ(moduleState.sheetTable.size(), 1u) << c.context << ": no entry added or removed";
+        EXPECT_EQ(sheetTable.size(), 1u) << c.context << ": no entry added or removed";
         ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
         EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << c.context << ": with its sheet image";
         standIn::setPictureManagerPresent(true);
@@ -597,7 +597,7 @@ TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
             ASSERT_NE(sheetFor(number), nullptr) << c.context << ": set-up sheet " << number;
             images.push_back(snapshotOf(standIn::picture(number)->image));
         }
-        const SheetTable before = moduleState.sheetTable;
+        const SheetTable before = sheetTable;
         standIn::clearCalls();
 
         EXPECT_TRUE(onEventCommand(standIn::makeScriptLine(c.code, c.parameters)))
@@ -635,8 +635,8 @@ TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFli
     }
     Picture* flipped = paintedPicture(4);
     ASSERT_FALSE(comment("hvx_flip_picture", {4})) << "flip picture 4";
-    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "picture 4 is flipped";
-    const FlipRecord flip = moduleState.flipTable.at(4);
+    ASSERT_EQ(flipTable.count(4), 1u) << "picture 4 is flipped";
+    const FlipRecord flip = flipTable.at(4);
     Image* const mirrored = flipped->image;
     const Image* expectedOrder[] = {sheetFor(2)->sheetImage, sheetFor(7)->sheetImage, sheetFor(9)->sheetImage};
     const ImageSnapshot picture7 = snapshotOf(standIn::picture(7)->image);
@@ -644,16 +644,16 @@ TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFli
 
     onInitTitleScreen();
 
-    EXPECT_TRUE(moduleState.sheetTable.empty()) << "no sheet is left";
+    EXPECT_TRUE(sheetTable.empty()) << "no sheet is left";
     const std::vector<standIn::Call> frees = standIn::callsTo(Routine::destroyImage);
     ASSERT_EQ(frees.size(), 3u) << "the three sheet images are freed, nothing else";
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(frees[k].arguments[0], word(expectedOrder[k])) << "free number " << k << ": pictures 2, 7, 9";
     }
     EXPECT_EQ(standIn::calls().size(), 3u) << "no host call but the three frees";
-    ASSERT_EQ(moduleState.flipTable.count(4), 1u) << "the flip entry survives the title screen";
-    EXPECT_EQ(moduleState.flipTable.at(4).savedImage, flip.savedImage) << "with its saved first image";
-    EXPECT_EQ(moduleState.flipTable.at(4).savedSecondaryImage, flip.savedSecondaryImage)
+    ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives the title screen";
+    EXPECT_EQ(flipTable.at(4).savedImage, flip.savedImage) << "with its saved first image";
+    EXPECT_EQ(flipTable.at(4).savedSecondaryImage, flip.savedSecondaryImage)
         << "with its saved second image";
     EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "the saved first image lives";
     EXPECT_TRUE(standIn::isLiveImage(flip.savedSecondaryImage)) << "the saved second image lives";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hostRoutines.h"
-#include "platform.h"
+#include "host/hostRoutines.h"
+#include "platform/platform.h"
 #include "standInHost.h"
 
 namespace {
@@ -50,20 +50,20 @@ TEST_F(StandInHostTest, imageCheckPassesOnlyWhileTheProgramLooksLikeTheHost) {
     EXPECT_TRUE(hostImageIsPresent()) << "install gives the host's header again";
 }
 
-TEST_F(StandInHostTest, cellsLeadToTheHostVariables) {
+TEST_F(StandInHostTest, fixedWordsLeadToTheHostVariables) {
     PictureManager** managerLocation = pictureManagerLocation();
     StateStore** storeLocation = stateStoreLocation();
-    ASSERT_NE(managerLocation, nullptr) << "PictureManager location cell";
-    ASSERT_NE(storeLocation, nullptr) << "StateStore location cell";
+    ASSERT_NE(managerLocation, nullptr) << "PictureManager location word";
+    ASSERT_NE(storeLocation, nullptr) << "StateStore location word";
     EXPECT_EQ(*managerLocation, standIn::pictureManager()) << "host variable holds the current manager";
     EXPECT_EQ(*storeLocation, standIn::stateStore()) << "host variable holds the store";
-    EXPECT_NE(imageClassReference(), nullptr) << "class reference cell";
+    EXPECT_NE(imageClassReference(), nullptr) << "class reference word";
     EXPECT_NE(static_cast<void*>(imageClassReference()), static_cast<void*>(standIn::pictureManager()))
         << "class reference is an object of its own";
 
     standIn::setPictureManagerPresent(false);
     standIn::setStateStorePresent(false);
-    EXPECT_EQ(pictureManagerLocation(), managerLocation) << "the cell stays when the manager goes";
+    EXPECT_EQ(pictureManagerLocation(), managerLocation) << "the word stays when the manager goes";
     EXPECT_EQ(*managerLocation, nullptr) << "host holds no PictureManager";
     EXPECT_EQ(*storeLocation, nullptr) << "host holds no StateStore";
     standIn::setPictureManagerPresent(true);
@@ -282,10 +282,10 @@ TEST_F(StandInHostTest, guardDamageIsFound) {
         {"behind a script line's parameters",
          [] { return reinterpret_cast<uint8_t*>(standIn::makeScriptLine(11130, {4, 5})->parameters + 2); },
          "parameters of script line"},
-        {"a routine's code", [] { return reinterpret_cast<uint8_t*>(hostAddress::applyPalette); },
+        {"a routine's code", [] { return reinterpret_cast<uint8_t*>(hostRoutine::applyPalette::address); },
          "routine applyPalette"},
-        {"a cell", [] { return reinterpret_cast<uint8_t*>(hostAddress::imageClassReferenceCell) + 3; },
-         "image class reference cell"},
+        {"a fixed word", [] { return reinterpret_cast<uint8_t*>(hostAddress::imageClassReferenceWord) + 3; },
+         "image class reference word"},
     };
     for (const Case& row : cases) {
         standIn::install();
@@ -351,13 +351,13 @@ TEST_F(StandInHostTest, routinesReceiveRegistersAndScrambleThemOnReturn) {
         bool hasResult;
     };
     const Case cases[] = {
-        {Routine::findPicture, hostAddress::findPicture, word(manager), 9, 0x1111, 2, true},
-        {Routine::resizeBuffer, hostAddress::resizeBuffer, word(&store->variables), 12, 0x2222, 2, false},
-        {Routine::constructImage, hostAddress::constructImage, word(imageClassReference()), 1, 0x3333, 2, true},
-        {Routine::setImageSize, hostAddress::setImageSize, word(image), 3, 5, 3, false},
-        {Routine::applyPalette, hostAddress::applyPalette, word(image), 0x4444, 0x5555, 1, false},
-        {Routine::refreshPicture, hostAddress::refreshPicture, word(picture), 0x6666, 0x7777, 1, false},
-        {Routine::destroyImage, hostAddress::destroyImage, word(image), 1, 0x8888, 2, false},
+        {Routine::findPicture, hostRoutine::findPicture::address, word(manager), 9, 0x1111, 2, true},
+        {Routine::resizeBuffer, hostRoutine::resizeBuffer::address, word(&store->variables), 12, 0x2222, 2, false},
+        {Routine::constructImage, hostRoutine::constructImage::address, word(imageClassReference()), 1, 0x3333, 2, true},
+        {Routine::setImageSize, hostRoutine::setImageSize::address, word(image), 3, 5, 3, false},
+        {Routine::applyPalette, hostRoutine::applyPalette::address, word(image), 0x4444, 0x5555, 1, false},
+        {Routine::refreshPicture, hostRoutine::refreshPicture::address, word(picture), 0x6666, 0x7777, 1, false},
+        {Routine::destroyImage, hostRoutine::destroyImage::address, word(image), 1, 0x8888, 2, false},
     };
     for (const Case& row : cases) {
         const char* name = standIn::routineName(row.routine);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 #include "loadedImage.h"
 #include "standInHost.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "checks.h"
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 #include "loadedImage.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Sprite sheets: a picture's artwork cut into a grid of equal cells, of which
-// the picture shows one at a time.
+// the picture shows one at a time. The sheets feature owns sheetTable.
 #pragma once
 
 #include <cstdint>
 #include <map>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 struct SpriteSheet {
     int32_t cellX;        // left edge of the cell shown, in the sheet image
@@ -16,6 +16,13 @@ struct SpriteSheet {
 };
 
 using SheetTable = std::map<int32_t, SpriteSheet>;
+
+// Keyed by Picture.number (destroy and erase use the number they are given).
+extern SheetTable sheetTable;
+
+// At load and unload: forgets every entry without freeing an image (at unload
+// the host's images are the host's).
+void resetSheetTable();
 
 // Frees the picture's sheet image and forgets the sheet; the picture keeps the
 // images it has.

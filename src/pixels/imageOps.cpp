@@ -1,10 +1,10 @@
-#include "imageOps.h"
+#include "pixels/imageOps.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "hostRoutines.h"
-#include "pixelKernels.h"
+#include "host/hostRoutines.h"
+#include "pixels/pixelKernels.h"
 
 namespace {
 
@@ -101,4 +101,14 @@ void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int3
 void copyPalette(Image* image, const uint8_t* palette) {
     std::memcpy(image->palette, palette, sizeof image->palette);
     applyPalette(image);
+}
+
+Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
+    const int32_t width = source->width;
+    const int32_t height = source->height;
+    Image* copy = createImage(width, height);
+    copy->maskFlag = maskFlag;
+    copyPalette(copy, source->palette);
+    mirrorRows(copy->pixels, source->pixels, width, height);
+    return copy;
 }

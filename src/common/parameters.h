@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 // Truncation toward zero; beyond the int32 range the nearest limit, and 0 for
 // NaN, so that no author's number is undefined behaviour.

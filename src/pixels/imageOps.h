@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hostRecords.h"
+#include "host/hostRecords.h"
 
 // A new image of the given size, owned by the caller. Palette, mask flag and
 // pixels are whatever the host gives a new image.
@@ -33,3 +33,7 @@ void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int3
 
 // Copies 256 palette entries into the image and makes them take effect.
 void copyPalette(Image* image, const uint8_t* palette);
+
+// A new image, owned by the caller: source mirrored left to right, carrying
+// the given mask flag and the source's palette.
+Image* mirroredCopy(const Image* source, uint8_t maskFlag);

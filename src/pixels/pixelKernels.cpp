@@ -1,4 +1,4 @@
-#include "pixelKernels.h"
+#include "pixels/pixelKernels.h"
 
 #include <cpuid.h>
 #include <emmintrin.h>

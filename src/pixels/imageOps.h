@@ -22,12 +22,16 @@ void clearImage(Image* image);
 // source pixel equals the transparent index. A width or height of exactly -1
 // stands for the source's full width or height. The rectangle is clipped to
 // both images: no byte outside either pixel block is read or written.
+// The plugin's own calls pass explicit sizes, index 0 and two images; the -1
+// sizes, other indices and one image as both are kept because they are part
+// of the operation as defined, which its tests hold it to.
 void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
                int32_t sourceY, int32_t width, int32_t height, int32_t transparent);
 
 // What clearImage(destination) and then drawImage(destination, 0, 0, source,
 // sourceX, sourceY, width, height, 0) leave, clipping included, but written in
-// one pass: the clipped rectangle is copied and only the rest is cleared.
+// one pass: the clipped rectangle is copied and only the rest is cleared. It
+// takes every argument drawImage takes, so that the two stay interchangeable.
 void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
                   int32_t height);
 

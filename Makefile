@@ -1,4 +1,5 @@
 # make        builds dist/Halvox.dll (its export and import tables are checked)
+#             and the release zip dist/Halvox-<version>.zip
 # make test   also builds and runs the unit tests (-m32) and the wine tier
 #
 # TOOLS="bench fuzz" asks tools/ensureTools.sh for extra tool sets.
@@ -72,10 +73,12 @@ coverage:
 		{ cat build/coverage/ctest.log; exit 1; }
 	bash tools/coverageReport.sh build/coverage
 
-# The release tier: the version block as Linux reads it, and two builds from
-# two folders that must give the same DLL and zip, byte for byte.
+# The release tier: the version block as Linux reads it, what the zip holds,
+# and two builds from two folders that must give the same DLL and zip, byte
+# for byte, and for a released version exactly its zip kept in releases/.
 release: dll
 	bash tools/checkVersionResource.sh
+	bash tools/checkReleaseZip.sh
 	JOBS=$(JOBS) bash tools/checkReproducible.sh
 
 # Every tier runs even when an earlier one fails, so one run shows all

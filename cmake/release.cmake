@@ -55,10 +55,14 @@ set(releaseInputs
     "${PROJECT_SOURCE_DIR}/docs/authors-guide.md"
     "${PROJECT_SOURCE_DIR}/LICENSE"
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
+set(releaseTools
+    "${PROJECT_SOURCE_DIR}/tools/makeReleaseZip.sh"
+    "${PROJECT_SOURCE_DIR}/tools/makeGuideHtml.sh"
+    "${PROJECT_SOURCE_DIR}/tools/authorsChangelog.sh")
 add_custom_command(OUTPUT "${releaseZip}"
     COMMAND bash "${PROJECT_SOURCE_DIR}/tools/makeReleaseZip.sh" "${releaseZip}" "${sourceDateEpoch}"
-            "$<TARGET_FILE:Halvox>" ${releaseInputs}
-    DEPENDS Halvox ${releaseInputs} "${PROJECT_SOURCE_DIR}/tools/makeReleaseZip.sh" "${epochFile}"
+            "${halvoxVersion}" "$<TARGET_FILE:Halvox>" ${releaseInputs}
+    DEPENDS Halvox ${releaseInputs} ${releaseTools} "${epochFile}"
     COMMENT "Release zip ${releaseZip}"
     VERBATIM)
 add_custom_target(releaseZip ALL DEPENDS "${releaseZip}")

@@ -7,9 +7,10 @@
 set -euo pipefail
 
 # One line per set: its name, then its Debian packages (":i386" where the
-# 32-bit build needs the i386 one).
+# 32-bit build needs the i386 one). python3-markdown turns the authors' guide
+# into the zip's HTML page; libxml2-utils (xmllint) checks that page.
 packageSets=(
-    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip"
+    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip python3-markdown libxml2-utils"
     "wine  wine wine32:i386"
     "bench libbenchmark-dev:i386"
     "fuzz  clang libclang-rt-14-dev"
@@ -29,6 +30,9 @@ isPresent() {
         googletest) [[ -f /usr/src/googletest/CMakeLists.txt ]] ;;
         wine) command -v wine >/dev/null && command -v wineserver >/dev/null ;;
         wine32:i386) [[ -x /usr/lib/wine/wine ]] ;;
+        # The distribution's programs by their paths, whatever is first on PATH.
+        python3-markdown) [[ -x /usr/bin/markdown_py ]] && /usr/bin/markdown_py --version >/dev/null 2>&1 ;;
+        libxml2-utils) [[ -x /usr/bin/xmllint ]] ;;
         *) [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]] ;;
     esac
 }

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Writes the release zip: the DLL and, as Windows text files (CRLF), the
-# authors' guide, the licence and the changelog. The same inputs give the same
-# bytes: fixed member names and order, every time stamp the given epoch in
-# UTC, fixed file modes, no extra fields.
-# Usage: tools/makeReleaseZip.sh ZIP EPOCH DLL GUIDE LICENSE CHANGELOG
+# Writes the release zip: the DLL, the authors' guide as one HTML page
+# (tools/makeGuideHtml.sh), and as Windows text files (CRLF) the licence and
+# the authors' part of the changelog (tools/authorsChangelog.sh). The same
+# inputs give the same bytes: fixed member names and order, every time stamp
+# the given epoch in UTC, fixed file modes, no extra fields.
+# Usage: tools/makeReleaseZip.sh ZIP EPOCH VERSION DLL GUIDE LICENSE CHANGELOG
 set -euo pipefail
 
-zipFile=${1:?usage: makeReleaseZip.sh ZIP EPOCH DLL GUIDE LICENSE CHANGELOG}
+usage="usage: makeReleaseZip.sh ZIP EPOCH VERSION DLL GUIDE LICENSE CHANGELOG"
+zipFile=${1:?$usage}
 epoch=${2:?epoch missing}
-dll=${3:?DLL missing}
-guide=${4:?guide missing}
-license=${5:?licence missing}
-changelog=${6:?changelog missing}
+version=${3:?version missing}
+dll=${4:?DLL missing}
+guide=${5:?guide missing}
+license=${6:?licence missing}
+changelog=${7:?changelog missing}
 
+tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zipFile=$(realpath -m "$zipFile")
 
 command -v zip >/dev/null || { echo "makeReleaseZip: zip not found (tools/ensureTools.sh installs it)" >&2; exit 1; }
@@ -21,12 +25,12 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 # Unix text to Windows text; a line that already ends in CR keeps one CR.
-toWindowsText() { sed -e 's/\r$//' -e 's/$/\r/' "$1" >"$2"; }
+toWindowsText() { sed -e 's/\r$//' -e 's/$/\r/'; }
 
 cp "$dll" "$stage/Halvox.dll"
-toWindowsText "$guide" "$stage/Authors guide.txt"
-toWindowsText "$license" "$stage/LICENSE.txt"
-toWindowsText "$changelog" "$stage/CHANGELOG.txt"
+bash "$tools/makeGuideHtml.sh" "$guide" "$stage/Authors guide.html" "$version"
+toWindowsText <"$license" >"$stage/LICENSE.txt"
+bash "$tools/authorsChangelog.sh" "$changelog" "$version" | toWindowsText >"$stage/CHANGELOG.txt"
 
 # DOS time stamps are local time: make local time UTC.
 export TZ=UTC

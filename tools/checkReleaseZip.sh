@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Checks what the release zip holds, as an author gets it:
+# - exactly Halvox.dll (the one in dist/), "Authors guide.html", LICENSE.txt
+#   and CHANGELOG.txt;
+# - the guide page passes xmllint as HTML and as XML without a single
+#   message, uses no script and no other file, names every command of
+#   tests/standin/commandNames.h, and has as many tables, headings and
+#   preformatted blocks as docs/authors-guide.md has tables, headings and
+#   fenced blocks (a converter without its extensions leaves them as text);
+# - LICENSE.txt is LICENSE with Windows line ends;
+# - CHANGELOG.txt is plain Windows text (CRLF, lines of at most 78
+#   characters, no Markdown marks, no maintainers' part) and starts with this
+#   version's entry; a released version's has no "(unreleased)" and no
+#   placeholder "to be written" left (tools/versionState.sh).
+# Usage: tools/checkReleaseZip.sh [ZIP]   (default dist/Halvox-<version>.zip)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+version=$(head -n 1 VERSION)
+state=$(bash tools/versionState.sh)
+zipFile=${1:-dist/Halvox-$version.zip}
+xmllint=/usr/bin/xmllint
+guideSource=docs/authors-guide.md
+
+[[ -f $zipFile ]] || { echo "zip: $zipFile not built" >&2; exit 1; }
+[[ -x $xmllint ]] || { echo "zip: $xmllint not found (tools/ensureTools.sh installs libxml2-utils)" >&2; exit 1; }
+
+problems=()
+problem() { problems+=("$*"); }
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+unzip -q "$zipFile" -d "$unpacked"
+
+members=$(cd "$unpacked" && LC_ALL=C find . -type f -printf '%P\n' | LC_ALL=C sort)
+expected=$(printf '%s\n' "Authors guide.html" CHANGELOG.txt Halvox.dll LICENSE.txt)
+[[ $members == "$expected" ]] || problem "members are [$(tr '\n' '|' <<<"$members")], expected [$(tr '\n' '|' <<<"$expected")]"
+
+if [[ -f $unpacked/Halvox.dll && -f dist/Halvox.dll ]]; then
+    cmp -s "$unpacked/Halvox.dll" dist/Halvox.dll || problem "Halvox.dll differs from dist/Halvox.dll"
+fi
+
+# --- The guide page
+page="$unpacked/Authors guide.html"
+if [[ -f $page ]]; then
+    htmlMessages=$("$xmllint" --html --noout "$page" 2>&1) || problem "xmllint --html failed"
+    [[ -z $htmlMessages ]] || problem "xmllint --html: $htmlMessages"
+    xmlMessages=$("$xmllint" --noout "$page" 2>&1) || problem "xmllint (XML) failed"
+    [[ -z $xmlMessages ]] || problem "xmllint (XML): $xmlMessages"
+
+    grep -q "<title>Halvox $version: authors' guide</title>" "$page" || problem "the page's title does not name version $version"
+    # Self-contained: no script, no style sheet or picture from a file, no link out.
+    for pattern in '<script' '<link' '<img' '<iframe' '<object' 'src=' '@import' 'url('; do
+        grep -qiF -- "$pattern" "$page" && problem "the page holds '$pattern'"
+    done
+    grep -oiE 'href="[^"]*"' "$page" | grep -qviE '^href="#' && problem "the page links out of itself: $(grep -oiE 'href="[^"#][^"]*"' "$page" | head -n 1)"
+
+    # Every command; -w keeps "hvx_next_frame" from matching inside a longer name.
+    commands=$(grep -oE '"hvx_[a-z_]+"' tests/standin/commandNames.h | tr -d '"')
+    [[ -n $commands ]] || problem "no command names found in tests/standin/commandNames.h"
+    for name in $commands; do
+        grep -qw -- "$name" "$page" || problem "the page does not name $name"
+    done
+
+    # Markdown that came out as text instead of elements.
+    grep -qF '```' "$page" && problem "the page holds a fence marker: a block was not converted"
+    grep -qE '^\|.*\|$' "$page" && problem "the page holds a table row as text: a table was not converted"
+    # Counts against the guide's source, outside its fenced blocks.
+    read -r sourceTables sourceHeadings sourceBlocks < <(awk '
+        /^[[:space:]]*```/ { inside = !inside; if (inside) blocks++; next }
+        inside { next }
+        /^\|[-|: ]+\|[[:space:]]*$/ { tables++ }
+        /^#+ / { headings++ }
+        END { print tables + 0, headings + 0, blocks + 0 }' "$guideSource")
+    pageTables=$(grep -o '<table>' "$page" | wc -l)
+    pageHeadings=$(grep -oE '<h[1-6][ >]' "$page" | wc -l)
+    pageBlocks=$(grep -o '<pre>' "$page" | wc -l)
+    [[ $pageTables == "$sourceTables" ]] || problem "$pageTables tables in the page, $sourceTables in $guideSource"
+    [[ $pageHeadings == "$sourceHeadings" ]] || problem "$pageHeadings headings in the page, $sourceHeadings in $guideSource"
+    [[ $pageBlocks == "$sourceBlocks" ]] || problem "$pageBlocks preformatted blocks in the page, $sourceBlocks fenced blocks in $guideSource"
+else
+    problem "no 'Authors guide.html'"
+fi
+
+# --- Windows text: every line ends in CR LF.
+isWindowsText() { ! LC_ALL=C grep -qv $'\r$' "$1" && [[ $(tail -c 1 "$1" | od -An -c | tr -d ' ') == '\n' ]]; }
+
+if [[ -f $unpacked/LICENSE.txt ]]; then
+    cmp -s "$unpacked/LICENSE.txt" <(sed -e 's/\r$//' -e 's/$/\r/' LICENSE) || problem "LICENSE.txt is not LICENSE with CRLF line ends"
+fi
+
+changes="$unpacked/CHANGELOG.txt"
+if [[ -f $changes ]]; then
+    isWindowsText "$changes" || problem "CHANGELOG.txt: not every line ends in CRLF"
+    long=$(tr -d '\r' <"$changes" | awk 'length > 78 { print NR": "length" characters" }' | head -n 3)
+    [[ -z $long ]] || problem "CHANGELOG.txt: lines over 78 characters: $long"
+    marks=('`' '**' '###' 'For maintainers')
+    [[ $state == released ]] && marks+=('(unreleased)' 'to be written')
+    for mark in "${marks[@]}"; do
+        grep -qiF -- "$mark" "$changes" && problem "CHANGELOG.txt holds '$mark'"
+    done
+    firstEntry=$(tr -d '\r' <"$changes" | grep -m 1 -E '^Halvox [0-9]' || true)
+    expectedEntry="Halvox $version"
+    [[ $state == unreleased ]] && expectedEntry+=" (unreleased)"
+    [[ $state == missing ]] && problem "CHANGELOG.md has no heading '## $version' or '## $version (unreleased)'"
+    [[ $firstEntry == "$expectedEntry" ]] || problem "CHANGELOG.txt starts with '${firstEntry:-no entry}', expected '$expectedEntry'"
+fi
+
+if (( ${#problems[@]} )); then
+    echo "zip: $zipFile FAILED:" >&2
+    printf '  %s\n' "${problems[@]}" >&2
+    exit 1
+fi
+echo "zip: $zipFile: 4 members; guide page valid (xmllint HTML and XML), self-contained, names $(wc -w <<<"$commands") commands, $pageTables tables, $pageHeadings headings, $pageBlocks blocks; CHANGELOG.txt plain Windows text from version $version ($state)"

@@ -24,18 +24,16 @@ set_property(SOURCE "${PROJECT_SOURCE_DIR}/src/plugin/version.rc" APPEND PROPERT
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/VERSION")
 
 # --- Reproducible bytes
-# Time stamps: the commit's time, unless the caller fixes one. The linker
-# writes SOURCE_DATE_EPOCH into the PE header and the export table.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(sourceDateEpoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-    execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
-        OUTPUT_VARIABLE sourceDateEpoch OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE gitResult ERROR_QUIET)
-    if(NOT gitResult EQUAL 0 OR NOT sourceDateEpoch MATCHES "^[0-9]+$")
-        message(WARNING "No commit time and no SOURCE_DATE_EPOCH: time stamps are 0")
-        set(sourceDateEpoch 0)
-    endif()
+# Time stamps: the last commit that changed a build input (anything outside
+# releases/), unless the caller fixes one with SOURCE_DATE_EPOCH; one script
+# says which, for this build and for the release tier's check. The linker
+# writes it into the PE header and the export table.
+execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/tools/sourceDateEpoch.sh"
+    OUTPUT_VARIABLE sourceDateEpoch OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE epochResult ERROR_QUIET)
+if(NOT epochResult EQUAL 0 OR NOT sourceDateEpoch MATCHES "^[0-9]+$")
+    message(WARNING "No commit time and no SOURCE_DATE_EPOCH: time stamps are 0")
+    set(sourceDateEpoch 0)
 endif()
 # A changed commit time relinks and rezips; an unchanged one leaves the file alone.
 set(epochFile "${CMAKE_BINARY_DIR}/sourceDateEpoch.txt")

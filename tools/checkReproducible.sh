@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds Halvox.dll and the release zip twice, from two copies of this tree in
 # two folders of different names, and fails unless both come out byte for
-# byte the same. Also checks that dist/Halvox.dll carries the commit's time.
+# byte the same. A released version (tools/versionState.sh) must also build
+# exactly its kept zip, releases/Halvox-<version>.zip, which the README
+# links; a version being made has no kept zip yet, and the README links its
+# zip to come or a kept one. Also checks that dist/Halvox.dll carries the
+# build's time stamp (tools/sourceDateEpoch.sh).
 # Usage: tools/checkReproducible.sh   (JOBS sets the build jobs, default 4)
 set -euo pipefail
 
@@ -11,12 +15,10 @@ jobs=${JOBS:-4}
 work="$root/build/repro"
 copies=("$work/a" "$work/second-copy")
 
-if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
-    epoch=$SOURCE_DATE_EPOCH
-else
-    epoch=$(git log -1 --format=%ct)
-fi
+epoch=$(bash tools/sourceDateEpoch.sh) || { echo "repro: no commit time and no SOURCE_DATE_EPOCH" >&2; exit 1; }
 version=$(head -n 1 VERSION)
+state=$(bash tools/versionState.sh)
+keptZip="releases/Halvox-$version.zip"
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 
 problems=()
@@ -66,7 +68,38 @@ if (( ${#problems[@]} == 0 )); then
     done
 fi
 
-# The linker takes its time stamp from the commit (dist/ is the normal build).
+# The kept zip: what authors download must be what this tree builds.
+builtZip="${copies[0]}/dist/Halvox-$version.zip"
+linked=$(grep -oE '\(releases/Halvox-[0-9]+\.[0-9]+\.[0-9]+\.zip\)' README.md | tr -d '()' | sort -u)
+case $state in
+released)
+    if [[ ! -f $keptZip ]]; then
+        problem "$keptZip is missing: a released version keeps its zip (README, \"Making a release\")"
+    elif [[ -f $builtZip ]]; then
+        if cmp -s "$builtZip" "$keptZip"; then
+            echo "repro: $keptZip is what the tree builds"
+        else
+            hint="was it built before the last commit outside releases/, or from uncommitted changes? Or has the tree changed since: then the next version is being made (README, \"Making a release\")"
+            [[ $(git rev-parse --is-shallow-repository 2>/dev/null) == true ]] && hint="this clone is shallow, so the time of the last commit outside releases/ is not known: clone the whole history"
+            problem "$keptZip differs from a fresh build of the tree ($(cmp "$builtZip" "$keptZip" | head -n 1)): $hint"
+        fi
+    fi
+    [[ $linked == "$keptZip" ]] || problem "README.md links [${linked//$'\n'/ }], expected exactly $keptZip"
+    ;;
+unreleased)
+    [[ -f $keptZip ]] && problem "$keptZip is kept, but CHANGELOG.md calls $version unreleased: take \"(unreleased)\" out of its heading first"
+    for zip in $linked; do
+        [[ $zip == "$keptZip" || -f $zip ]] || problem "README.md links $zip, which is neither kept nor the zip of $version"
+    done
+    [[ -n $linked ]] || problem "README.md links no release zip"
+    echo "repro: $version is being made: no kept zip to compare yet"
+    ;;
+*)
+    problem "CHANGELOG.md has no heading '## $version' or '## $version (unreleased)'"
+    ;;
+esac
+
+# The linker takes its time stamp from the epoch (dist/ is the normal build).
 if [[ -f dist/Halvox.dll ]]; then
     headers=$("$objdump" -p dist/Halvox.dll)
     stamp=$(awk '/^Time\/Date stamp/ { print $NF; exit }' <<<"$headers")
@@ -76,10 +109,10 @@ if [[ -f dist/Halvox.dll ]]; then
     peOffset=$(od -An -tu4 -j60 -N4 dist/Halvox.dll | tr -d ' ')
     fileHeaderStamp=$(od -An -tu4 -j$(( peOffset + 8 )) -N4 dist/Halvox.dll | tr -d ' ')
     if [[ $fileHeaderStamp != "$epoch" ]]; then
-        problem "dist/Halvox.dll: file header time stamp $fileHeaderStamp, expected the commit time $epoch"
+        problem "dist/Halvox.dll: file header time stamp $fileHeaderStamp, expected $epoch (tools/sourceDateEpoch.sh)"
     fi
     if [[ $(( 16#${stamp:-0} )) != "$epoch" ]]; then
-        problem "dist/Halvox.dll: export table time stamp 0x$stamp, expected the commit time $epoch"
+        problem "dist/Halvox.dll: export table time stamp 0x$stamp, expected $epoch (tools/sourceDateEpoch.sh)"
     fi
     echo "repro: dist/Halvox.dll time stamp $epoch (header: $headerTime)"
 else

@@ -2,8 +2,10 @@
 // test per example block, and checks each outcome the guide states. The
 // guide's examples follow one fixed form (see "How to read the examples"):
 //   picture N is W x H                      a host picture, no second image
+//   the game shows picture N again, W x H   the same, in place of the picture
+//                                           under that number, without erasing it
 //   picture N now has <value> a, b, ...     what the picture shows now
-//   the title screen starts / the host erases picture N
+//   the title screen starts / the engine (or host) erases picture N
 //   hvx_name n, n, ...      -> outcome; outcome
 //       | error box line                    (one per line of the box)
 // A line or an outcome in another form fails the test, so the guide cannot
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "commandNames.h"
 #include "pluginFixture.h"
 
 #ifndef HALVOX_AUTHORS_GUIDE
@@ -161,16 +164,20 @@ private:
         const size_t boxesBefore = standIn::messageBoxes().size();
         bool needsOutcome = true;
 
-        if (std::regex_match(step.action, match, std::regex(R"(picture (-?\d+) is (\d+) x (\d+))"))) {
-            const int32_t width = std::stoi(match[2]);
-            standIn::addPicture(std::stoi(match[1]), width, std::stoi(match[3]), width, 0);
+        if (std::regex_match(step.action, match,
+                             std::regex(R"((?:picture (-?\d+) is|the game shows picture (-?\d+) again,) (\d+) x (\d+))"))) {
+            // The stand-in's new picture takes the place of the old record and
+            // frees the images it held, as the host does.
+            const int32_t number = std::stoi(match[1].matched ? match[1] : match[2]);
+            const int32_t width = std::stoi(match[3]);
+            standIn::addPicture(number, width, std::stoi(match[4]), width, 0);
             needsOutcome = false;
         } else if (std::regex_match(step.action, match, std::regex(R"(picture (-?\d+) now has ([a-z ]+?) (-?[\d.].*))"))) {
             setCurrent(std::stoi(match[1]), match[2], numbersOf(match[3]));
             needsOutcome = false;
         } else if (step.action == "the title screen starts") {
             onInitTitleScreen();
-        } else if (std::regex_match(step.action, match, std::regex(R"(the host erases picture (-?\d+))"))) {
+        } else if (std::regex_match(step.action, match, std::regex(R"(the (?:engine|host) erases picture (-?\d+))"))) {
             EXPECT_TRUE(eraseLine({std::stoi(match[1])})) << "the erase line is answered true";
         } else if (std::regex_match(step.action, match, std::regex(R"((hvx_[a-z_]+)(?: (.*))?)"))) {
             const std::string name = match[1];
@@ -361,7 +368,8 @@ private:
     }
 };
 
-// The guide as a whole: it has examples, and among them every command runs.
+// The guide as a whole: it has examples, and among them every command the
+// tests know runs.
 TEST(authorsGuideCoverage, examplesUseEveryCommand) {
     const std::vector<std::string> lines = readGuide();
     ASSERT_FALSE(lines.empty()) << "cannot read " << HALVOX_AUTHORS_GUIDE;
@@ -371,12 +379,7 @@ TEST(authorsGuideCoverage, examplesUseEveryCommand) {
             if (step.action.rfind("hvx_", 0) == 0) used.insert(step.action.substr(0, step.action.find(' ')));
         }
     }
-    for (const char* name : {"hvx_set_color", "hvx_set_position", "hvx_set_transparency", "hvx_set_magnification",
-                             "hvx_set_rotation_angle", "hvx_set_effect_strength", "hvx_get_color",
-                             "hvx_get_position", "hvx_get_transparency", "hvx_get_magnification",
-                             "hvx_get_rotation_angle", "hvx_get_effect_strength", "hvx_is_flipped",
-                             "hvx_flip_picture", "hvx_next_frame", "hvx_jump_to_frame", "hvx_create_sprite_sheet",
-                             "hvx_destroy_sprite_sheet"}) {
+    for (const char* name : standIn::commandNames) {
         EXPECT_TRUE(used.count(name)) << name << " has no example in the guide";
     }
 }

@@ -87,12 +87,15 @@ released)
     [[ $linked == "$keptZip" ]] || problem "README.md links [${linked//$'\n'/ }], expected exactly $keptZip"
     ;;
 unreleased)
-    [[ -f $keptZip ]] && problem "$keptZip is kept, but CHANGELOG.md calls $version unreleased: take \"(unreleased)\" out of its heading first"
+    if [[ -f $keptZip ]]; then
+        problem "$keptZip is kept, but CHANGELOG.md calls $version unreleased: take \"(unreleased)\" out of its heading first"
+    else
+        echo "repro: $version is being made: no kept zip to compare yet"
+    fi
     for zip in $linked; do
         [[ $zip == "$keptZip" || -f $zip ]] || problem "README.md links $zip, which is neither kept nor the zip of $version"
     done
     [[ -n $linked ]] || problem "README.md links no release zip"
-    echo "repro: $version is being made: no kept zip to compare yet"
     ;;
 *)
     problem "CHANGELOG.md has no heading '## $version' or '## $version (unreleased)'"

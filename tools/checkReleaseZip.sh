@@ -57,7 +57,7 @@ if [[ -f $page ]]; then
     grep -oiE 'href="[^"]*"' "$page" | grep -qviE '^href="#' && problem "the page links out of itself: $(grep -oiE 'href="[^"#][^"]*"' "$page" | head -n 1)"
 
     # Every command; -w keeps "hvx_next_frame" from matching inside a longer name.
-    commands=$(grep -oE '"hvx_[a-z_]+"' tests/standin/commandNames.h | tr -d '"')
+    commands=$({ grep -oE '"hvx_[a-z_]+"' tests/standin/commandNames.h || true; } | tr -d '"')
     [[ -n $commands ]] || problem "no command names found in tests/standin/commandNames.h"
     for name in $commands; do
         grep -qw -- "$name" "$page" || problem "the page does not name $name"
@@ -73,9 +73,10 @@ if [[ -f $page ]]; then
         /^\|[-|: ]+\|[[:space:]]*$/ { tables++ }
         /^#+ / { headings++ }
         END { print tables + 0, headings + 0, blocks + 0 }' "$guideSource")
-    pageTables=$(grep -o '<table>' "$page" | wc -l)
-    pageHeadings=$(grep -oE '<h[1-6][ >]' "$page" | wc -l)
-    pageBlocks=$(grep -o '<pre>' "$page" | wc -l)
+    countIn() { { grep -oE -- "$1" "$page" || true; } | wc -l; }
+    pageTables=$(countIn '<table>')
+    pageHeadings=$(countIn '<h[1-6][ >]')
+    pageBlocks=$(countIn '<pre>')
     [[ $pageTables == "$sourceTables" ]] || problem "$pageTables tables in the page, $sourceTables in $guideSource"
     [[ $pageHeadings == "$sourceHeadings" ]] || problem "$pageHeadings headings in the page, $sourceHeadings in $guideSource"
     [[ $pageBlocks == "$sourceBlocks" ]] || problem "$pageBlocks preformatted blocks in the page, $sourceBlocks fenced blocks in $guideSource"

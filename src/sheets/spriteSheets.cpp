@@ -61,12 +61,14 @@ void createSpriteSheet(const ParsedComment* comment) {
 
     const int64_t sheetWidth = first->width;
     const int64_t sheetHeight = int64_t{first->height} + heightOrNone(second);
-    // A frame size of 0 or less cannot divide anything. A sheet without width
-    // or height is divided by any frame, so there the frame's size is the
-    // author's number alone: the host is never asked for an image whose pixel
-    // count does not fit a signed 32-bit size.
+    // A frame size of 0 or less cannot divide anything. The host is never
+    // asked for an image whose height or pixel count does not fit a signed
+    // 32-bit size: not for the sheet (two tall images add up beyond it), and
+    // not for a frame (a sheet without width or height is divided by any
+    // frame, so there the frame's size is the author's number alone).
+    const bool sheetTooLarge = sheetHeight > largestImageSize || sheetWidth * sheetHeight > largestImageSize;
     const bool frameTooLarge = int64_t{frameWidth} * frameHeight > largestImageSize;
-    if (frameWidth <= 0 || frameHeight <= 0 || frameTooLarge ||
+    if (frameWidth <= 0 || frameHeight <= 0 || sheetTooLarge || frameTooLarge ||
         sheetWidth % frameWidth + sheetHeight % frameHeight != 0) {
         showPluginError(badResolutionText);
         return;

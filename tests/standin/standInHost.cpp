@@ -578,7 +578,8 @@ Image* newHostImage(int32_t width, int32_t height) {
     Image* image = makeImage(false);
     resizeImage(image, width, height);
     const uint32_t serial = state().images[image].serial;
-    for (int32_t y = 0; y < height; ++y) {
+    // An empty image may still be tall; there is nothing to fill.
+    for (int32_t y = 0; width > 0 && y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) image->pixels[y * width + x] = hostPixel(serial, x, y);
     }
     return image;

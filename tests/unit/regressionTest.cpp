@@ -51,6 +51,56 @@ TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptyS
     }
 }
 
+// The sheet's height is the two images' heights added, and its pixel count
+// that height times the first image's width; neither was checked, so two tall
+// empty images asked the host for a sheet of negative height, and a narrow
+// image over a tall empty one for a three-gigapixel sheet.
+TEST_F(RegressionTest, aSheetWhoseHeightOrPixelCountDoesNotFitAnInt32IsRefused) {
+    struct Case {
+        const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight;
+        double frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {"two 0 x 1500000000 images, frame 1 x 1: height 3000000000", 0, 1500000000, 0, 1500000000, 1, 1},
+        {"100 x 100 over 0 x 30000000, frame 100 x 100: 3000010000 pixels", 100, 100, 0, 30000000, 100, 100},
+        {"0 x 2147483647 over 0 x 1, frame 1 x 1: height one past the limit", 0, 2147483647, 0, 1, 1, 1},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = standIn::addPicture(number, c.width, c.height, c.secondaryWidth, c.secondaryHeight);
+        Image* first = picture->image;
+        Image* second = picture->secondaryImage;
+        standIn::messageBoxes().clear();
+        standIn::clearCalls();
+
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
+            << "still the plugin's command";
+
+        ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "reported as a bad resolution";
+        EXPECT_EQ(standIn::messageBoxes()[0].text,
+                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions")
+            << "the resolution text";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "no image is resized";
+        EXPECT_EQ(sheetTable.count(number), 0u) << "no entry";
+        EXPECT_TRUE(picture->image == first && picture->secondaryImage == second &&
+                    first->height == c.height && second->height == c.secondaryHeight)
+            << "the picture keeps its images as they were";
+        ++number;
+    }
+}
+
+// A sheet at the limit itself is still made: 0 x 2147483647 alone, 1 x 1 frames.
+TEST_F(RegressionTest, aSheetWhoseHeightIsExactlyTheInt32LimitIsStillMade) {
+    standIn::addPicture(1, 0, 2147483646, 0, 1);
+    EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 1, 1})) << "answer";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "height 2147483647 fits";
+    ASSERT_EQ(sheetTable.count(1), 1u) << "the sheet is made";
+    EXPECT_EQ(sheetTable.at(1).sheetImage->height, 2147483647) << "the sheet has the two heights added";
+}
+
 // The largest frame that still fits stays accepted on an empty sheet: the
 // limit refuses only what no host could be asked for.
 TEST_F(RegressionTest, aLargeFrameThatFitsAnInt32IsStillCutFromAnEmptySheet) {

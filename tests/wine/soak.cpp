@@ -1,5 +1,6 @@
 // The real Halvox.dll under load, in the stand-in host program under wine:
-// 1,000 load and unload cycles with entries in both tables, then one million
+// 1,000 load and unload cycles with entries in both tables, whose memory is
+// measured against a plain C DLL's 1,000 cycles, then one million
 // mixed commands against one loaded module, with the process's private memory
 // at the end compared with its value after the first ten thousand commands.
 #include <windows.h>
@@ -114,73 +115,111 @@ void addPictures() {
     standIn::addPicture(8, 12, 6, 6, 12);
 }
 
-// Each cycle: a fresh host, the module loaded, two sheets and two flips (one
-// picture both), the module unloaded. Unloading must call nothing and leave
-// every image to the host; the next load must start with empty tables.
-// Gives the memory growth from cycle 10 to the last; ok turns false when a
-// cycle failed. Without entries the cycle measures what loading alone costs.
-Memory runCycles(int cycles, bool withEntries, bool& ok) {
+// Memory growth over every cycle after the tenth, each with a fresh host
+// holding the same pictures, measured at the same point of the cycle: after
+// `cycle`, which loads and unloads a DLL and answers whether all went as it
+// should. The first ten cycles take what the process keeps once (wine's first
+// load of a module, the harness's own) and are left out. ok turns false, and
+// the run stops, when a cycle fails.
+template <typename Cycle>
+Memory growthOverCycles(int cycles, Cycle cycle, bool& ok) {
     Memory afterTen{0, 0};
-    for (int cycle = 0; cycle < cycles; ++cycle) {
+    for (int number = 0; number < cycles; ++number) {
         standIn::install();  // frees what the last cycle left with the host
         addPictures();
-        LoadedPlugin plugin;
-        if (!loadPlugin(dllPath, plugin)) {
-            check(false, "cycle " + std::to_string(cycle) + ": the DLL loads with its exports");
+        if (!cycle(number)) {
             ok = false;
-            return afterTen;
+            return Memory{0, 0};
         }
-        const Records records = makeRecords();
-        ok = !send(plugin, records, "hvx_is_flipped", {3, 1}) && standIn::stateStore()->switches[0] == 0;
-        ok = ok && !send(plugin, records, "hvx_next_frame", {1}) && standIn::messageBoxes().size() == 1;
-        size_t pluginImages = 0;
-        if (withEntries) {
-            send(plugin, records, "hvx_create_sprite_sheet", {1, 4, 4});
-            send(plugin, records, "hvx_create_sprite_sheet", {2, 8, 8});
-            send(plugin, records, "hvx_flip_picture", {3});
-            send(plugin, records, "hvx_flip_picture", {1});
-            send(plugin, records, "hvx_next_frame", {1});
-            send(plugin, records, "hvx_is_flipped", {3, 1});
-            ok = ok && standIn::messageBoxes().size() == 1 && standIn::stateStore()->switches[0] == 1;
-            // Two sheet images and two mirrored copies for each of two pictures.
-            pluginImages = 6;
-        }
-        ok = ok && standIn::pluginImageCount() == pluginImages;
-        standIn::clearCalls();
-        const size_t live = standIn::liveImageCount();
-        FreeLibrary(plugin.module);
-        ok = ok && GetModuleHandleA("Halvox.dll") == nullptr;
-        ok = ok && standIn::calls().empty() && standIn::liveImageCount() == live;
-        ok = ok && hostSawNothing("cycle " + std::to_string(cycle));
-        if (!ok) {
-            check(false, "cycle " + std::to_string(cycle) +
-                             ": fresh tables at load, entries made, nothing called or freed at unload");
-            return afterTen;
-        }
-        if (cycle == 9) afterTen = memoryNow();
+        if (number == 9) afterTen = memoryNow();
     }
+    const Memory growth = memoryNow() - afterTen;
     standIn::install();
-    return memoryNow() - afterTen;
+    return growth;
+}
+
+// The path of the plain C DLL built beside this program.
+std::string plainDllPath() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return "plainDll.dll";
+    std::string program(path, length);
+    return program.substr(0, program.find_last_of("\\/") + 1) + "plainDll.dll";
+}
+
+// A plain C DLL loaded and unloaded: what any DLL's load costs this process.
+bool plainCycle(const std::string& path, int number) {
+    const HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) {
+        check(false, "cycle " + std::to_string(number) + ": the plain C DLL " + path + " loads");
+        return false;
+    }
+    FreeLibrary(module);
+    return GetModuleHandleA("plainDll.dll") == nullptr;
+}
+
+// Halvox.dll loaded, two sheets and two flips made (one picture both), and
+// unloaded. Unloading must call nothing and leave every image to the host; the
+// next load must start with empty tables.
+bool halvoxCycle(int number) {
+    const std::string when = "cycle " + std::to_string(number);
+    LoadedPlugin plugin;
+    if (!loadPlugin(dllPath, plugin)) {
+        check(false, when + ": the DLL loads with its exports");
+        return false;
+    }
+    const Records records = makeRecords();
+    bool ok = !send(plugin, records, "hvx_is_flipped", {3, 1}) && standIn::stateStore()->switches[0] == 0;
+    ok = ok && !send(plugin, records, "hvx_next_frame", {1}) && standIn::messageBoxes().size() == 1;
+    send(plugin, records, "hvx_create_sprite_sheet", {1, 4, 4});
+    send(plugin, records, "hvx_create_sprite_sheet", {2, 8, 8});
+    send(plugin, records, "hvx_flip_picture", {3});
+    send(plugin, records, "hvx_flip_picture", {1});
+    send(plugin, records, "hvx_next_frame", {1});
+    send(plugin, records, "hvx_is_flipped", {3, 1});
+    ok = ok && standIn::messageBoxes().size() == 1 && standIn::stateStore()->switches[0] == 1;
+    // Two sheet images and two mirrored copies for each of two pictures.
+    ok = ok && standIn::pluginImageCount() == 6;
+    standIn::clearCalls();
+    const size_t live = standIn::liveImageCount();
+    FreeLibrary(plugin.module);
+    ok = ok && GetModuleHandleA("Halvox.dll") == nullptr;
+    ok = ok && standIn::calls().empty() && standIn::liveImageCount() == live;
+    ok = ok && hostSawNothing(when);
+    if (!ok) check(false, when + ": fresh tables at load, entries made, nothing called or freed at unload");
+    return ok;
 }
 
 void loadCycles() {
     checks::startGroup("1000 load and unload cycles");
     constexpr int cycles = 1000;
-    // Loading a DLL with the static C++ runtime costs the process some memory
-    // under wine whatever the DLL does; the same cycle without entries
-    // measures that, and only what the entries add counts against the plugin.
-    bool baselineOk = true;
-    bool entriesOk = true;
-    const Memory baseline = runCycles(cycles, false, baselineOk);
-    const Memory growth = runCycles(cycles, true, entriesOk);
-    check(baselineOk && entriesOk, "every cycle: fresh tables, entries in both, unload calls and frees nothing");
-    std::printf("load cycles: over %d cycles private bytes grow by %lld without entries and %lld with them; "
-                "heap bytes in use by %lld and %lld\n",
-                cycles - 10, baseline.privateBytes, growth.privateBytes, baseline.heapBusyBytes,
-                growth.heapBusyBytes);
-    constexpr long long entriesBound = 16 * 1024;
-    check(growth.heapBusyBytes - baseline.heapBusyBytes <= entriesBound,
-          "entries left at unload add at most 16 KiB of heap in use over the cycles");
+    // Under wine loading any DLL may cost the process something that is not
+    // the DLL's to give back; a plain C DLL loaded the same way measures that,
+    // and what Halvox.dll takes beyond it must come back at unload.
+    const std::string plainPath = plainDllPath();
+    bool plainOk = true;
+    bool halvoxOk = true;
+    const Memory plain = growthOverCycles(cycles, [&](int number) { return plainCycle(plainPath, number); }, plainOk);
+    const Memory halvox = growthOverCycles(cycles, halvoxCycle, halvoxOk);
+    check(plainOk, "every cycle: the plain C DLL loads and unloads");
+    check(halvoxOk, "every cycle: fresh tables, entries in both, unload calls and frees nothing");
+    std::printf("load cycles: over the last %d of %d cycles heap in use grows by %lld bytes with Halvox.dll and "
+                "%lld with a plain C DLL; private bytes by %lld and %lld\n",
+                cycles - 10, cycles, halvox.heapBusyBytes, plain.heapBusyBytes, halvox.privateBytes,
+                plain.privateBytes);
+    // Any allocation kept at every unload, five bytes or more, exceeds the heap
+    // bound over these cycles. Private bytes move a page at a time, and the
+    // toolchain's unwinder leaves one semaphore per load, which wine books at
+    // about 8 bytes: some 8 KiB over the cycles that are not the plugin's own.
+    constexpr long long heapBound = 4 * 1024;
+    constexpr long long privateBound = 16 * 1024;
+    const bool measured = plainOk && halvoxOk;
+    check(measured && halvox.heapBusyBytes - plain.heapBusyBytes <= heapBound,
+          "unloading gives back the heap that loading took: heap in use grows at most 4 KiB more than with a "
+          "plain C DLL over the cycles");
+    check(measured && halvox.privateBytes - plain.privateBytes <= privateBound,
+          "unloading gives back the memory that loading took: private bytes grow at most 16 KiB more than with a "
+          "plain C DLL over the cycles");
 }
 
 // A small deterministic generator, so that every run soaks the same way.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the authors' changelog of the release zip: the "For game authors"
-# part of every version in CHANGELOG.md, from the given version (released or
-# "(unreleased)", the one being made) down to the first. Versions above it
+# part of every version in CHANGELOG.md, from the given version (released,
+# with its date, or "(unreleased)", the one being made) down to the first. Versions above it
 # and the maintainers' parts stay out. A version with no entry gives the
 # title alone, which the release tier reports.
 # Usage: tools/authorsChangelog.sh CHANGELOG.md VERSION
@@ -16,7 +16,7 @@ awk -v version="$version" '
     function underline(text,    line) { line = text; gsub(/./, "-", line); return line }
     /^## / {
         heading = substr($0, 4)
-        if (heading == version || heading == version " (unreleased)") started = 1
+        if (index(heading, version " (") == 1) started = 1
         part = ""; printed = 0
         if (started) { printf "\nHalvox %s\n%s\n\n", heading, underline("Halvox " heading) }
         next

@@ -10,7 +10,7 @@
 # - LICENSE.txt is LICENSE with Windows line ends;
 # - CHANGELOG.txt is plain Windows text (CRLF, lines of at most 78
 #   characters, no Markdown marks, no maintainers' part) and starts with this
-#   version's entry; a released version's has no "(unreleased)" and no
+#   version's entry; a released version's has its date, no "(unreleased)" and no
 #   placeholder "to be written" left (tools/versionState.sh).
 # Usage: tools/checkReleaseZip.sh [ZIP]   (default dist/Halvox-<version>.zip)
 set -euo pipefail
@@ -102,9 +102,9 @@ if [[ -f $changes ]]; then
         grep -qiF -- "$mark" "$changes" && problem "CHANGELOG.txt holds '$mark'"
     done
     firstEntry=$(tr -d '\r' <"$changes" | grep -m 1 -E '^Halvox [0-9]' || true)
-    expectedEntry="Halvox $version"
-    [[ $state == unreleased ]] && expectedEntry+=" (unreleased)"
-    [[ $state == missing ]] && problem "CHANGELOG.md has no heading '## $version' or '## $version (unreleased)'"
+    expectedEntry="Halvox $version (unreleased)"
+    [[ $state == released ]] && expectedEntry="Halvox $version ($(bash tools/versionState.sh --date))"
+    [[ $state == missing ]] && problem "CHANGELOG.md has no heading '## $version (YYYY-MM-DD)' or '## $version (unreleased)'"
     [[ $firstEntry == "$expectedEntry" ]] || problem "CHANGELOG.txt starts with '${firstEntry:-no entry}', expected '$expectedEntry'"
 fi
 

@@ -79,8 +79,7 @@ released)
         if cmp -s "$builtZip" "$keptZip"; then
             echo "repro: $keptZip is what the tree builds"
         else
-            hint="was it built before the last commit outside releases/, or from uncommitted changes? Or has the tree changed since: then the next version is being made (README, \"Making a release\")"
-            [[ $(git rev-parse --is-shallow-repository 2>/dev/null) == true ]] && hint="this clone is shallow, so the time of the last commit outside releases/ is not known: clone the whole history"
+            hint="has the tree changed since the release? Then the next version is being made (README, \"Making a release\")"
             problem "$keptZip differs from a fresh build of the tree ($(cmp "$builtZip" "$keptZip" | head -n 1)): $hint"
         fi
     fi
@@ -88,7 +87,7 @@ released)
     ;;
 unreleased)
     if [[ -f $keptZip ]]; then
-        problem "$keptZip is kept, but CHANGELOG.md calls $version unreleased: take \"(unreleased)\" out of its heading first"
+        problem "$keptZip is kept, but CHANGELOG.md calls $version unreleased: give its heading the release date first"
     else
         echo "repro: $version is being made: no kept zip to compare yet"
     fi
@@ -98,7 +97,7 @@ unreleased)
     [[ -n $linked ]] || problem "README.md links no release zip"
     ;;
 *)
-    problem "CHANGELOG.md has no heading '## $version' or '## $version (unreleased)'"
+    problem "CHANGELOG.md has no heading '## $version (YYYY-MM-DD)' or '## $version (unreleased)'"
     ;;
 esac
 

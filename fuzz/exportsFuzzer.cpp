@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commandNames.h"
@@ -28,6 +29,7 @@
 #include "common/parameters.h"
 #include "common/stateCells.h"
 #include "effects/flipTable.h"
+#include "errorTexts.h"
 #include "plugin/exports.h"
 #include "plugin/lifecycle.h"
 #include "sheets/sheetTable.h"
@@ -37,8 +39,9 @@ namespace {
 
 using standIn::Routine;
 using standIn::commandNames;
+using standIn::erasePictureCode;
 
-constexpr int commandCount = sizeof commandNames / sizeof commandNames[0];
+constexpr int commandCount = static_cast<int>(std::size(commandNames));
 
 enum Command {
     setColor, setPosition, setTransparency, setMagnification, setRotationAngle, setEffectStrength,
@@ -47,11 +50,24 @@ enum Command {
     notACommand,
 };
 
-const char* const errorTexts[] = {
-    "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
-    "Trying to go to next frame without a spritesheet!",
-    "Trying to go to jump to frame without a spritesheet!",
-};
+// The enum runs in the order of the shared names, one enumerator for each, so
+// that a name added, dropped or moved there stops the build here.
+constexpr bool named(Command command, std::string_view name) { return name == commandNames[command]; }
+static_assert(notACommand == commandCount, "one enumerator for each shared command name");
+static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_position") &&
+                  named(setTransparency, "hvx_set_transparency") &&
+                  named(setMagnification, "hvx_set_magnification") &&
+                  named(setRotationAngle, "hvx_set_rotation_angle") &&
+                  named(setEffectStrength, "hvx_set_effect_strength") && named(getColor, "hvx_get_color") &&
+                  named(getPosition, "hvx_get_position") && named(getTransparency, "hvx_get_transparency") &&
+                  named(getMagnification, "hvx_get_magnification") &&
+                  named(getRotationAngle, "hvx_get_rotation_angle") &&
+                  named(getEffectStrength, "hvx_get_effect_strength") &&
+                  named(isFlippedCommand, "hvx_is_flipped") && named(flipPicture, "hvx_flip_picture") &&
+                  named(nextFrame, "hvx_next_frame") && named(jumpToFrame, "hvx_jump_to_frame") &&
+                  named(createSpriteSheet, "hvx_create_sprite_sheet") &&
+                  named(destroySpriteSheet, "hvx_destroy_sprite_sheet"),
+              "each enumerator stands where its name stands in the shared list");
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max()};
@@ -396,9 +412,9 @@ void checkBoxes(const Snapshot& before, const Allowance& allowed) {
     require(boxes.size() <= before.boxes + 1, "more than one error box from one call");
     for (size_t i = before.boxes; i < boxes.size(); ++i) {
         bool known = false;
-        for (const char* text : errorTexts) known = known || boxes[i].text == text;
+        for (const char* text : standIn::errorTexts) known = known || boxes[i].text == text;
         if (!known) fail("unknown error text: " + boxes[i].text);
-        require(boxes[i].title == "Halvox Plugin Error" && boxes[i].style == 16, "error box title or style");
+        require(boxes[i].title == standIn::errorBoxTitle && boxes[i].style == standIn::errorBoxStyle, "error box title or style");
     }
 }
 

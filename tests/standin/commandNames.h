@@ -4,9 +4,11 @@
 // fails the tests.
 #pragma once
 
+#include <cstdint>
+
 namespace standIn {
 
-inline const char* const commandNames[] = {
+inline constexpr const char* commandNames[] = {
     "hvx_set_color",          "hvx_set_position",        "hvx_set_transparency",
     "hvx_set_magnification",  "hvx_set_rotation_angle",  "hvx_set_effect_strength",
     "hvx_get_color",          "hvx_get_position",        "hvx_get_transparency",
@@ -14,5 +16,9 @@ inline const char* const commandNames[] = {
     "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
     "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
 };
+
+// ScriptLine.code of the line with which the host erases a picture, written
+// out here for the same reason.
+inline constexpr int32_t erasePictureCode = 11130;
 
 }  // namespace standIn

@@ -221,8 +221,6 @@ bool sizeAcceptable(const char* context, int32_t width, int32_t height) {
     return true;
 }
 
-uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
-
 void logCall(Routine routine, uint32_t eax, uint32_t edx, uint32_t ecx, uint32_t result) {
     state().calls.push_back(Call{routine, {eax, edx, ecx}, result, {}});
 }
@@ -240,12 +238,12 @@ Picture* findPictureHandler(PictureManager* manager, int32_t number) {
     }
     auto found = state().pictures.find(number);
     Picture* result = found == state().pictures.end() ? nullptr : found->second;
-    logCall(Routine::findPicture, word(manager), static_cast<uint32_t>(number), 0, word(result));
+    logCall(Routine::findPicture, address(manager), static_cast<uint32_t>(number), 0, address(result));
     return result;
 }
 
 void resizeBufferHandler(void** block, int32_t newSize) {
-    logCall(Routine::resizeBuffer, word(block), static_cast<uint32_t>(newSize), 0, 0);
+    logCall(Routine::resizeBuffer, address(block), static_cast<uint32_t>(newSize), 0, 0);
     if (block == nullptr) {
         violation("resizeBuffer: null address of the block pointer");
         return;
@@ -279,13 +277,13 @@ Image* constructImageHandler(ImageClass* classReference, int32_t allocateFlag) {
     }
     if (allocateFlag != 1) violation(format("constructImage: flag %d, not 1", allocateFlag));
     Image* image = makeImage(true);
-    logCall(Routine::constructImage, word(classReference), static_cast<uint32_t>(allocateFlag), 0,
-            word(image));
+    logCall(Routine::constructImage, address(classReference), static_cast<uint32_t>(allocateFlag), 0,
+            address(image));
     return image;
 }
 
 void setImageSizeHandler(Image* image, int32_t width, int32_t height) {
-    logCall(Routine::setImageSize, word(image), static_cast<uint32_t>(width),
+    logCall(Routine::setImageSize, address(image), static_cast<uint32_t>(width),
             static_cast<uint32_t>(height), 0);
     if (!isLiveImage(image)) {
         violation(format("setImageSize: %p is not a live image", static_cast<void*>(image)));
@@ -296,7 +294,7 @@ void setImageSizeHandler(Image* image, int32_t width, int32_t height) {
 }
 
 void destroyImageHandler(Image* image, int32_t freeFlag) {
-    logCall(Routine::destroyImage, word(image), static_cast<uint32_t>(freeFlag), 0, 0);
+    logCall(Routine::destroyImage, address(image), static_cast<uint32_t>(freeFlag), 0, 0);
     if (freeFlag != 1) violation(format("destroyImage: flag %d, not 1", freeFlag));
     if (!isLiveImage(image)) {
         violation(format("destroyImage: %p is not a live image (freed already, or never made)",
@@ -307,14 +305,14 @@ void destroyImageHandler(Image* image, int32_t freeFlag) {
 }
 
 void applyPaletteHandler(Image* image) {
-    logCall(Routine::applyPalette, word(image), 0, 0, 0);
+    logCall(Routine::applyPalette, address(image), 0, 0, 0);
     if (!isLiveImage(image)) {
         violation(format("applyPalette: %p is not a live image", static_cast<void*>(image)));
     }
 }
 
 void refreshPictureHandler(Picture* picture) {
-    logCall(Routine::refreshPicture, word(picture), 0, 0, 0);
+    logCall(Routine::refreshPicture, address(picture), 0, 0, 0);
     if (!isPicture(picture)) {
         violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
         return;
@@ -349,7 +347,7 @@ std::vector<uint8_t> thunkBytes(uintptr_t address, const void* handler, bool has
 }
 
 std::vector<uint8_t> cellBytes(const void* value) {
-    const uint32_t held = word(value);
+    const uint32_t held = address(value);
     std::vector<uint8_t> bytes(4);
     std::memcpy(bytes.data(), &held, 4);
     return bytes;

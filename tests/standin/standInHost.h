@@ -27,6 +27,12 @@ enum class Routine {
 
 const char* routineName(Routine routine);
 
+// A pointer as the 32-bit word that the log holds it as, in Call.arguments
+// and Call.result.
+inline uint32_t address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
 struct Call {
     Routine routine;
     uint32_t arguments[3];  // EAX, EDX, ECX as the routine received them; 0 past its arguments

@@ -259,7 +259,7 @@ private:
         EXPECT_FALSE(text.empty()) << "the guide gives the box's text";
         EXPECT_EQ(boxes.back().text, text) << "box text";
         EXPECT_EQ(boxes.back().title, title) << "box title";
-        EXPECT_EQ(boxes.back().style, 16u) << "OK button and error icon";
+        EXPECT_EQ(boxes.back().style, standIn::errorBoxStyle) << "OK button and error icon";
     }
 
     void checkOutcome(const std::string& outcome, const std::set<int32_t>& namedVariables) {

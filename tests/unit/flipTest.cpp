@@ -13,6 +13,7 @@
 namespace {
 
 using standIn::Routine;
+using standIn::address;
 
 // Offsets of the picture record that differ outside its two image fields.
 std::string changedOutsideImages(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {

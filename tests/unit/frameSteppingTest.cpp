@@ -8,9 +8,6 @@ namespace {
 
 using standIn::Routine;
 
-const char* const nextWithoutSheetText = "Trying to go to next frame without a spritesheet!";
-const char* const jumpWithoutSheetText = "Trying to go to jump to frame without a spritesheet!";
-
 // Sheet artwork written over what creation drew, so that every cell differs
 // and index 0 lies inside cells: a step that forgets to clear shows there.
 uint8_t sheetArt(int64_t x, int64_t y) {
@@ -286,13 +283,13 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
         const char* text;
     };
     const Case cases[] = {
-        {"next frame, never a sheet", Past::never, "hvx_next_frame", nextWithoutSheetText},
-        {"jump to frame, never a sheet", Past::never, "hvx_jump_to_frame", jumpWithoutSheetText},
-        {"next frame after destroy", Past::destroyed, "hvx_next_frame", nextWithoutSheetText},
-        {"jump to frame after destroy", Past::destroyed, "hvx_jump_to_frame", jumpWithoutSheetText},
-        {"next frame after the erase line", Past::erased, "hvx_next_frame", nextWithoutSheetText},
-        {"jump to frame after the title screen", Past::titleScreen, "hvx_jump_to_frame", jumpWithoutSheetText},
-        {"next frame after a failed re-creation", Past::failedRecreation, "hvx_next_frame", nextWithoutSheetText},
+        {"next frame, never a sheet", Past::never, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
+        {"jump to frame, never a sheet", Past::never, "hvx_jump_to_frame", standIn::jumpToFrameWithoutSheetText},
+        {"next frame after destroy", Past::destroyed, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
+        {"jump to frame after destroy", Past::destroyed, "hvx_jump_to_frame", standIn::jumpToFrameWithoutSheetText},
+        {"next frame after the erase line", Past::erased, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
+        {"jump to frame after the title screen", Past::titleScreen, "hvx_jump_to_frame", standIn::jumpToFrameWithoutSheetText},
+        {"next frame after a failed re-creation", Past::failedRecreation, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
     };
     int32_t number = 1;
     for (const Case& c : cases) {
@@ -324,8 +321,8 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
         const auto& boxes = standIn::messageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << c.context << ": one error box";
         EXPECT_EQ(boxes[0].text, c.text) << c.context << ": the command's own text";
-        EXPECT_EQ(boxes[0].title, "Halvox Plugin Error") << c.context << ": title";
-        EXPECT_EQ(boxes[0].style, 16u) << c.context << ": OK button with the stop icon";
+        EXPECT_EQ(boxes[0].title, standIn::errorBoxTitle) << c.context << ": title";
+        EXPECT_EQ(boxes[0].style, standIn::errorBoxStyle) << c.context << ": OK button with the stop icon";
         EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet appears";
         EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": the first image is not redrawn";
         EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << c.context << ": nor the second";

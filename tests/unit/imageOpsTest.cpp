@@ -178,7 +178,7 @@ TEST_F(ImageOpsTest, copyPaletteCopiesThePaletteOnlyThenAppliesItOnce) {
     }
     ASSERT_EQ(standIn::calls().size(), 1u) << "one host call";
     EXPECT_EQ(standIn::calls()[0].routine, standIn::Routine::applyPalette) << "applyPalette, after the copy";
-    EXPECT_EQ(standIn::calls()[0].arguments[0], reinterpret_cast<uint32_t>(to)) << "on the destination";
+    EXPECT_EQ(standIn::calls()[0].arguments[0], standIn::address(to)) << "on the destination";
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(LifecycleTest, scriptParameterReadsOnlyInsideTheParameterArray) {
 TEST_F(LifecycleTest, aScriptLineOtherThanEraseChangesNothingAndReadsNoParameter) {
     fillBothTables();
     standIn::clearCalls();
-    for (int32_t code : {0, 11129, 11131, -11130}) {
+    for (int32_t code : {0, standIn::erasePictureCode - 1, standIn::erasePictureCode + 1, -standIn::erasePictureCode}) {
         ScriptLine* line = standIn::makeScriptLine(code, {3});
         line->parameters = nullptr;  // reading a parameter would fault
         line->parameterCount = 5;
@@ -148,7 +148,7 @@ TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
     const auto destroyed = standIn::callsTo(Routine::destroyImage);
     ASSERT_EQ(destroyed.size(), 3u) << "three sheet images freed";
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(destroyed[i].arguments[0], reinterpret_cast<uint32_t>(sheets[i]))
+        EXPECT_EQ(destroyed[i].arguments[0], standIn::address(sheets[i]))
             << "sheet image " << i << " in ascending picture number 2, 7, 9";
     }
     EXPECT_TRUE(sheetTable.empty()) << "sheetTable is empty";
@@ -184,8 +184,8 @@ TEST_F(LifecycleTest, theErrorBoxHasTheTitleAndStyleOfAStopBoxWithOk) {
     showPluginError("something the author did");
     ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "one box";
     EXPECT_EQ(standIn::messageBoxes()[0].text, "something the author did") << "text as given";
-    EXPECT_EQ(standIn::messageBoxes()[0].title, "Halvox Plugin Error") << "title";
-    EXPECT_EQ(standIn::messageBoxes()[0].style, 16u) << "OK button with the stop icon";
+    EXPECT_EQ(standIn::messageBoxes()[0].title, standIn::errorBoxTitle) << "title";
+    EXPECT_EQ(standIn::messageBoxes()[0].style, standIn::errorBoxStyle) << "OK button with the stop icon";
 }
 
 }  // namespace

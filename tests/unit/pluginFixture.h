@@ -12,12 +12,9 @@
 #include "plugin/exports.h"
 #include "plugin/lifecycle.h"
 #include "sheets/sheetTable.h"
+#include "commandNames.h"
+#include "errorTexts.h"
 #include "standInHost.h"
-
-// A pointer as the 32-bit word the stand-in logs it as.
-inline uint32_t address(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
 
 // Every byte of a picture's record, to tell what a command changed.
 inline std::vector<uint8_t> bytesOf(const Picture* picture) {
@@ -64,6 +61,6 @@ protected:
     }
 
     static bool eraseLine(const std::vector<int32_t>& parameters) {
-        return onEventCommand(standIn::makeScriptLine(erasePictureCode, parameters));
+        return onEventCommand(standIn::makeScriptLine(standIn::erasePictureCode, parameters));
     }
 };

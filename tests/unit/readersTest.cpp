@@ -15,6 +15,7 @@
 namespace {
 
 using standIn::Routine;
+using standIn::address;
 
 constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();

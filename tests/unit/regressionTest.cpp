@@ -38,8 +38,7 @@ TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptyS
             << c.context << ": still the plugin's command";
 
         ASSERT_EQ(standIn::messageBoxes().size(), 1u) << c.context << ": reported as a bad resolution";
-        EXPECT_EQ(standIn::messageBoxes()[0].text,
-                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions")
+        EXPECT_EQ(standIn::messageBoxes()[0].text, standIn::badResolutionText)
             << c.context << ": the resolution text";
         EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": no image is resized";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no sheet image is made";
@@ -79,8 +78,7 @@ TEST_F(RegressionTest, aSheetWhoseHeightOrPixelCountDoesNotFitAnInt32IsRefused) 
             << "still the plugin's command";
 
         ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "reported as a bad resolution";
-        EXPECT_EQ(standIn::messageBoxes()[0].text,
-                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions")
+        EXPECT_EQ(standIn::messageBoxes()[0].text, standIn::badResolutionText)
             << "the resolution text";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
         EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "no image is resized";

@@ -10,13 +10,11 @@
 namespace {
 
 using standIn::Routine;
+using standIn::address;
+using standIn::badResolutionText;
+using standIn::erasePictureCode;
 
 using SpriteSheetTest = PluginTest;
-
-const char* const badResolutionText =
-    "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions";
-
-uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 // Artwork with index 0 scattered through it, so that transparency shows.
 uint8_t firstArt(int32_t x, int32_t y) {
@@ -110,7 +108,7 @@ const SpriteSheet* sheetFor(int32_t pictureNumber) {
 
 bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
     for (const standIn::Call& call : standIn::callsTo(routine)) {
-        if (call.arguments[0] == word(image) && call.arguments[1] == static_cast<uint32_t>(width) &&
+        if (call.arguments[0] == address(image) && call.arguments[1] == static_cast<uint32_t>(width) &&
             call.arguments[2] == static_cast<uint32_t>(height)) {
             return true;
         }
@@ -122,7 +120,7 @@ bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height)
 long callIndex(Routine routine, const Image* image) {
     const std::vector<standIn::Call>& calls = standIn::calls();
     for (size_t k = 0; k < calls.size(); ++k) {
-        if (calls[k].routine == routine && calls[k].arguments[0] == word(image)) return static_cast<long>(k);
+        if (calls[k].routine == routine && calls[k].arguments[0] == address(image)) return static_cast<long>(k);
     }
     return -1;
 }
@@ -131,8 +129,8 @@ void expectOneBox(const std::string& text, const std::string& what) {
     const auto& boxes = standIn::messageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << what << ": exactly one error box";
     EXPECT_EQ(boxes[0].text, text) << what << ": the box's text, as it stands";
-    EXPECT_EQ(boxes[0].title, "Halvox Plugin Error") << what << ": the box's title";
-    EXPECT_EQ(boxes[0].style, 16u) << what << ": OK button with the stop icon";
+    EXPECT_EQ(boxes[0].title, standIn::errorBoxTitle) << what << ": the box's title";
+    EXPECT_EQ(boxes[0].style, standIn::errorBoxStyle) << what << ": OK button with the stop icon";
 }
 
 void expectNoViolationsYet(const std::string& what) {
@@ -205,7 +203,7 @@ TEST_F(SpriteSheetTest, creationDrawsBothImagesAtTheTopOfTheSheetAndShowsItsTopL
     EXPECT_TRUE(hasCall(Routine::setImageSize, second, 32, 32)) << "the second image is resized to a frame";
     EXPECT_TRUE(hasCall(Routine::setImageSize, first, 32, 32)) << "the first image is resized to a frame";
     ASSERT_EQ(standIn::callCount(Routine::applyPalette), 1u) << "the copied palette is applied once";
-    EXPECT_EQ(standIn::callsTo(Routine::applyPalette)[0].arguments[0], word(sheetImage))
+    EXPECT_EQ(standIn::callsTo(Routine::applyPalette)[0].arguments[0], address(sheetImage))
         << "to the sheet image";
     EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "image commands do not refresh the picture";
     EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing is freed";
@@ -494,7 +492,7 @@ TEST_F(SpriteSheetTest, aFailedRecreationLeavesNoSheetAndTheFrameSizedImages) {
     expectOneBox(badResolutionText, "32 modulo 48 leaves 32");
     EXPECT_EQ(sheetFor(1), nullptr) << "no sheet is left";
     ASSERT_EQ(standIn::callCount(Routine::destroyImage), 1u) << "the old sheet is freed";
-    EXPECT_EQ(standIn::callsTo(Routine::destroyImage)[0].arguments[0], word(oldSheet)) << "the old sheet image";
+    EXPECT_EQ(standIn::callsTo(Routine::destroyImage)[0].arguments[0], address(oldSheet)) << "the old sheet image";
     EXPECT_EQ(standIn::pluginImageCount(), 0u) << "no sheet image lives";
     EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no new image";
     EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "nothing resized";
@@ -514,7 +512,7 @@ TEST_F(SpriteSheetTest, destroyFreesTheSheetWithoutTouchingThePictureAndTwiceDoe
     EXPECT_EQ(sheetFor(1), nullptr) << "the entry is gone";
     ASSERT_EQ(standIn::calls().size(), 1u) << "one host call: the sheet's destroyImage, no findPicture";
     EXPECT_EQ(standIn::calls()[0].routine, Routine::destroyImage) << "the call frees an image";
-    EXPECT_EQ(standIn::calls()[0].arguments[0], word(sheetImage)) << "the sheet image";
+    EXPECT_EQ(standIn::calls()[0].arguments[0], address(sheetImage)) << "the sheet image";
     EXPECT_EQ(standIn::pluginImageCount(), 0u) << "no plugin image lives";
     expectUnchanged(picture->image, first, "first image keeps its last cell");
     expectUnchanged(picture->secondaryImage, second, "second image");
@@ -648,7 +646,7 @@ TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFli
     const std::vector<standIn::Call> frees = standIn::callsTo(Routine::destroyImage);
     ASSERT_EQ(frees.size(), 3u) << "the three sheet images are freed, nothing else";
     for (size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(frees[k].arguments[0], word(expectedOrder[k])) << "free number " << k << ": pictures 2, 7, 9";
+        EXPECT_EQ(frees[k].arguments[0], address(expectedOrder[k])) << "free number " << k << ": pictures 2, 7, 9";
     }
     EXPECT_EQ(standIn::calls().size(), 3u) << "no host call but the three frees";
     ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives the title screen";

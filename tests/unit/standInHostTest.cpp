@@ -9,20 +9,22 @@
 #include <vector>
 
 #include "host/hostRoutines.h"
+#include "commandNames.h"
+#include "errorTexts.h"
 #include "platform/platform.h"
 #include "standInHost.h"
 
 namespace {
 
 using standIn::Routine;
+using standIn::address;
+using standIn::erasePictureCode;
 
 std::string allViolations() {
     std::string text;
     for (const std::string& item : standIn::violations()) text += "[" + item + "] ";
     return text.empty() ? "(none)" : text;
 }
-
-uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 class StandInHostTest : public ::testing::Test {
 protected:
@@ -87,9 +89,9 @@ TEST_F(StandInHostTest, findPictureGivesThePictureOrNullAndIsLogged) {
     const auto& log = standIn::calls();
     ASSERT_EQ(log.size(), 2u) << "two calls logged";
     EXPECT_EQ(log[0].routine, Routine::findPicture) << "routine of the first call";
-    EXPECT_EQ(log[0].arguments[0], word(manager)) << "manager in EAX";
+    EXPECT_EQ(log[0].arguments[0], address(manager)) << "manager in EAX";
     EXPECT_EQ(log[0].arguments[1], 5u) << "number in EDX";
-    EXPECT_EQ(log[0].result, word(five)) << "result logged";
+    EXPECT_EQ(log[0].result, address(five)) << "result logged";
     EXPECT_EQ(log[1].arguments[1], static_cast<uint32_t>(-5)) << "negative number arrives whole";
     EXPECT_EQ(log[1].result, 0u) << "null result logged";
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
@@ -128,10 +130,10 @@ TEST_F(StandInHostTest, imageRoutinesMakeSizeAndFreeImages) {
         uint32_t eax, edx, ecx, result;
     };
     const Expected expected[] = {
-        {Routine::constructImage, word(classReference), 1, 0, word(image)},
-        {Routine::setImageSize, word(image), 32, 16, 0},
-        {Routine::applyPalette, word(image), 0, 0, 0},
-        {Routine::destroyImage, word(image), 1, 0, 0},
+        {Routine::constructImage, address(classReference), 1, 0, address(image)},
+        {Routine::setImageSize, address(image), 32, 16, 0},
+        {Routine::applyPalette, address(image), 0, 0, 0},
+        {Routine::destroyImage, address(image), 1, 0, 0},
     };
     for (size_t i = 0; i < 4; ++i) {
         const char* name = standIn::routineName(expected[i].routine);
@@ -149,7 +151,7 @@ TEST_F(StandInHostTest, refreshPictureIsLoggedForAHostPicture) {
     Picture* picture = standIn::addPicture(3, 1, 1, 1, 1);
     refreshPicture(picture);
     ASSERT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << "one refresh";
-    EXPECT_EQ(standIn::callsTo(Routine::refreshPicture)[0].arguments[0], word(picture)) << "picture in EAX";
+    EXPECT_EQ(standIn::callsTo(Routine::refreshPicture)[0].arguments[0], address(picture)) << "picture in EAX";
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
 }
 
@@ -280,7 +282,7 @@ TEST_F(StandInHostTest, guardDamageIsFound) {
          [] { return reinterpret_cast<uint8_t*>(standIn::makeComment("hvx_x", {1.0})) + sizeof(ParsedComment); },
          "comment hvx_x"},
         {"behind a script line's parameters",
-         [] { return reinterpret_cast<uint8_t*>(standIn::makeScriptLine(11130, {4, 5})->parameters + 2); },
+         [] { return reinterpret_cast<uint8_t*>(standIn::makeScriptLine(erasePictureCode, {4, 5})->parameters + 2); },
          "parameters of script line"},
         {"a routine's code", [] { return reinterpret_cast<uint8_t*>(hostRoutine::applyPalette::address); },
          "routine applyPalette"},
@@ -351,13 +353,13 @@ TEST_F(StandInHostTest, routinesReceiveRegistersAndScrambleThemOnReturn) {
         bool hasResult;
     };
     const Case cases[] = {
-        {Routine::findPicture, hostRoutine::findPicture::address, word(manager), 9, 0x1111, 2, true},
-        {Routine::resizeBuffer, hostRoutine::resizeBuffer::address, word(&store->variables), 12, 0x2222, 2, false},
-        {Routine::constructImage, hostRoutine::constructImage::address, word(imageClassReference()), 1, 0x3333, 2, true},
-        {Routine::setImageSize, hostRoutine::setImageSize::address, word(image), 3, 5, 3, false},
-        {Routine::applyPalette, hostRoutine::applyPalette::address, word(image), 0x4444, 0x5555, 1, false},
-        {Routine::refreshPicture, hostRoutine::refreshPicture::address, word(picture), 0x6666, 0x7777, 1, false},
-        {Routine::destroyImage, hostRoutine::destroyImage::address, word(image), 1, 0x8888, 2, false},
+        {Routine::findPicture, hostRoutine::findPicture::address, address(manager), 9, 0x1111, 2, true},
+        {Routine::resizeBuffer, hostRoutine::resizeBuffer::address, address(&store->variables), 12, 0x2222, 2, false},
+        {Routine::constructImage, hostRoutine::constructImage::address, address(imageClassReference()), 1, 0x3333, 2, true},
+        {Routine::setImageSize, hostRoutine::setImageSize::address, address(image), 3, 5, 3, false},
+        {Routine::applyPalette, hostRoutine::applyPalette::address, address(image), 0x4444, 0x5555, 1, false},
+        {Routine::refreshPicture, hostRoutine::refreshPicture::address, address(picture), 0x6666, 0x7777, 1, false},
+        {Routine::destroyImage, hostRoutine::destroyImage::address, address(image), 1, 0x8888, 2, false},
     };
     for (const Case& row : cases) {
         const char* name = standIn::routineName(row.routine);
@@ -484,12 +486,12 @@ TEST_F(StandInHostTest, commentsAndScriptLinesAreFilledHostRecords) {
     standIn::makeComment("hvx_too_many", {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(standIn::violations().size(), 1u) << "six parameters: " << allViolations();
 
-    ScriptLine* line = standIn::makeScriptLine(11130, {4, -1});
-    EXPECT_EQ(line->code, 11130) << "code";
+    ScriptLine* line = standIn::makeScriptLine(erasePictureCode, {4, -1});
+    EXPECT_EQ(line->code, erasePictureCode) << "code";
     ASSERT_EQ(line->parameterCount, 2) << "count";
     EXPECT_EQ(line->parameters[0], 4) << "parameter 0";
     EXPECT_EQ(line->parameters[1], -1) << "parameter 1";
-    ScriptLine* empty = standIn::makeScriptLine(11130, {});
+    ScriptLine* empty = standIn::makeScriptLine(erasePictureCode, {});
     EXPECT_EQ(empty->parameterCount, 0) << "empty line count";
     EXPECT_EQ(empty->parameters, nullptr) << "empty line has no array to read";
 }
@@ -518,12 +520,12 @@ TEST_F(StandInHostTest, installGivesFreshState) {
 }
 
 TEST_F(StandInHostTest, messageBoxesAreRecordedInOrder) {
-    showMessageBox("first", "Halvox Plugin Error", 16);
+    showMessageBox("first", standIn::errorBoxTitle, standIn::errorBoxStyle);
     showMessageBox("second", "other", 0);
     ASSERT_EQ(standIn::messageBoxes().size(), 2u) << "two boxes";
     EXPECT_EQ(standIn::messageBoxes()[0].text, "first") << "text";
-    EXPECT_EQ(standIn::messageBoxes()[0].title, "Halvox Plugin Error") << "title";
-    EXPECT_EQ(standIn::messageBoxes()[0].style, 16u) << "style";
+    EXPECT_EQ(standIn::messageBoxes()[0].title, standIn::errorBoxTitle) << "title";
+    EXPECT_EQ(standIn::messageBoxes()[0].style, standIn::errorBoxStyle) << "style";
     EXPECT_EQ(standIn::messageBoxes()[1].text, "second") << "order";
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "checks.h"
+#include "commandNames.h"
 #include "host/hostRecords.h"
 #include "loadedImage.h"
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     int32_t parameters[] = {1};
     ScriptLine line;
     std::memset(&line, 0, sizeof line);
-    line.code = 11130;
+    line.code = standIn::erasePictureCode;
     line.parameterCount = 1;
     line.parameters = parameters;
     check(onEventCommand(&line) == true, "an erase line is answered true");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using standIn::commandNames;
+using standIn::erasePictureCode;
 
 using checks::check;
 using standIn::Routine;
@@ -77,7 +79,7 @@ struct Records {
 };
 
 Records makeRecords() {
-    return Records{standIn::makeComment("", {0, 0, 0, 0, 0}), standIn::makeScriptLine(11130, {0, 0})};
+    return Records{standIn::makeComment("", {0, 0, 0, 0, 0}), standIn::makeScriptLine(erasePictureCode, {0, 0})};
 }
 
 bool send(const LoadedPlugin& plugin, const Records& records, const char* name, std::initializer_list<double> numbers) {
@@ -257,12 +259,12 @@ void millionCommands() {
         const uint32_t choice = random.below(100);
         const double picture = 1 + random.below(9);  // 9 has no picture
         if (choice < 86) {
-            const uint32_t command = random.below(18);
+            const uint32_t command = random.below(std::size(commandNames));
             const double a = static_cast<double>(random.below(24)) - 2.0 + (random.below(4) == 0 ? 0.5 : 0.0);
             const double b = static_cast<double>(random.below(24)) - 2.0;
             double first = a;
             double second = b;
-            if (command == 16) {  // frame sizes that often divide
+            if (commandNames[command] == std::string("hvx_create_sprite_sheet")) {  // frame sizes that often divide
                 first = frames[random.below(8)];
                 second = frames[random.below(8)];
             }
@@ -270,7 +272,7 @@ void millionCommands() {
         } else if (choice < 88) {
             answersRight = answersRight && send(plugin, records, "hvx_set_colour", {picture, 1, 2, 3, 4});
         } else if (choice < 97) {
-            const int32_t code = random.below(4) == 0 ? 11131 : 11130;
+            const int32_t code = random.below(4) == 0 ? erasePictureCode + 1 : erasePictureCode;
             answersRight = answersRight && erase(plugin, records, code, static_cast<int32_t>(picture),
                                                  static_cast<int32_t>(random.below(3)));
         } else {
@@ -301,7 +303,7 @@ void millionCommands() {
 
     // Erasing every picture gives back all flipped images and drops every
     // sheet: no image the plugin made may be left.
-    for (int32_t number = 1; number <= 9; ++number) erase(plugin, records, 11130, number, 1);
+    for (int32_t number = 1; number <= 9; ++number) erase(plugin, records, erasePictureCode, number, 1);
     check(standIn::pluginImageCount() == 0, "after erasing every picture no plugin image is live (" +
                                                 std::to_string(standIn::pluginImageCount()) + " are)");
     hostSawNothing("at the end");

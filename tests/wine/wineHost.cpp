@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "checks.h"
+#include "commandNames.h"
+#include "errorTexts.h"
 #include "loadedImage.h"
 #include "loadedPlugin.h"
 #include "standInHost.h"
@@ -17,6 +19,7 @@ namespace {
 
 using checks::check;
 using standIn::Routine;
+using standIn::erasePictureCode;
 
 const char* dllPath = "Halvox.dll";
 LoadedPlugin plugin;
@@ -48,7 +51,7 @@ bool comment(const std::string& name, const std::vector<double>& numbers = {}) {
 }
 
 bool eraseLine(const std::vector<int32_t>& parameters) {
-    return plugin.onEventCommand(standIn::makeScriptLine(11130, parameters));
+    return plugin.onEventCommand(standIn::makeScriptLine(erasePictureCode, parameters));
 }
 
 std::vector<uint8_t> cellOf(const std::vector<uint8_t>& sheet, int32_t sheetWidth, int32_t x, int32_t y,
@@ -71,7 +74,7 @@ void checkContract() {
     check(comment("HVX_NEXT_FRAME") == true, "names are case-sensitive");
     check(comment("") == true, "an empty name is answered true");
     check(standIn::calls().empty() && standIn::messageBoxes().empty(), "other comments do nothing");
-    check(plugin.onEventCommand(standIn::makeScriptLine(11131, {1})) == true, "another script line: true");
+    check(plugin.onEventCommand(standIn::makeScriptLine(erasePictureCode + 1, {1})) == true, "another script line: true");
     check(eraseLine({5}) == true, "erase of an unknown picture: true");
     check(eraseLine({}) == true, "erase without parameters: true");
     check(standIn::callCount(Routine::findPicture) == 0, "erase of unknown pictures looks nothing up");
@@ -129,10 +132,10 @@ void checkSpriteSheets() {
     check(comment("hvx_next_frame", {5}) == false, "next frame without a sheet is still answered false");
     check(comment("hvx_jump_to_frame", {5, 1, 1}) == false, "jump without a sheet is still answered false");
     const auto& boxes = standIn::messageBoxes();
-    check(boxes.size() == 2 && boxes[0].text == "Trying to go to next frame without a spritesheet!" &&
-              boxes[1].text == "Trying to go to jump to frame without a spritesheet!",
+    check(boxes.size() == 2 && boxes[0].text == standIn::nextFrameWithoutSheetText &&
+              boxes[1].text == standIn::jumpToFrameWithoutSheetText,
           "the two errors without a sheet");
-    check(boxes.size() == 2 && boxes[0].title == "Halvox Plugin Error" && boxes[0].style == 16,
+    check(boxes.size() == 2 && boxes[0].title == standIn::errorBoxTitle && boxes[0].style == standIn::errorBoxStyle,
           "error box title and style");
 
     Picture* other = standIn::addPicture(6, 128, 32, 128, 32);
@@ -140,7 +143,7 @@ void checkSpriteSheets() {
     standIn::clearCalls();
     comment("hvx_create_sprite_sheet", {6, 48, 32});
     check(boxes.size() == 1 &&
-              boxes[0].text == "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
+              boxes[0].text == standIn::badResolutionText,
           "a frame size that does not divide is reported");
     check(other->image->width == 128 && standIn::calls().size() == 1, "and nothing but the lookup happens");
     endGroup();
@@ -161,9 +164,9 @@ void checkNotificationsDropSheets() {
     standIn::clearCalls();
     plugin.onInitTitleScreen();
     const auto destroyed = standIn::callsTo(Routine::destroyImage);
-    check(destroyed.size() == 3 && destroyed[0].arguments[0] == reinterpret_cast<uint32_t>(sheets[1]) &&
-              destroyed[1].arguments[0] == reinterpret_cast<uint32_t>(sheets[0]) &&
-              destroyed[2].arguments[0] == reinterpret_cast<uint32_t>(sheets[2]),
+    check(destroyed.size() == 3 && destroyed[0].arguments[0] == standIn::address(sheets[1]) &&
+              destroyed[1].arguments[0] == standIn::address(sheets[0]) &&
+              destroyed[2].arguments[0] == standIn::address(sheets[2]),
           "title screen frees the sheets of 2, 7 and 9 in that order");
     standIn::messageBoxes().clear();
     comment("hvx_next_frame", {2});

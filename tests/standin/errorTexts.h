@@ -1,0 +1,28 @@
+// The plugin's error boxes as authors see them: their texts, title and style,
+// what every test tier expects. Written out here, not taken from the plugin's
+// own sources, so that a text changed there fails the tests.
+#pragma once
+
+#include <cstdint>
+
+namespace standIn {
+
+// "dimnensions" is the box's own spelling, kept on purpose.
+inline constexpr const char* badResolutionText =
+    "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions";
+inline constexpr const char* nextFrameWithoutSheetText = "Trying to go to next frame without a spritesheet!";
+// "go to jump to" is the box's own wording, kept on purpose.
+inline constexpr const char* jumpToFrameWithoutSheetText = "Trying to go to jump to frame without a spritesheet!";
+
+// Every text above: a box the plugin shows holds one of them.
+inline constexpr const char* errorTexts[] = {
+    badResolutionText,
+    nextFrameWithoutSheetText,
+    jumpToFrameWithoutSheetText,
+};
+
+inline constexpr const char* errorBoxTitle = "Halvox Plugin Error";
+// An OK button and the stop icon.
+inline constexpr uint32_t errorBoxStyle = 16;
+
+}  // namespace standIn

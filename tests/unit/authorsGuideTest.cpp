@@ -304,14 +304,10 @@ private:
             ASSERT_TRUE(picture && beforeFlip.count(number)) << "picture " << number << " was given hvx_flip_picture";
             // Mirrored against the picture as it was before the mirroring, in a copy.
             const Snapshot& before = beforeFlip[number];
-            std::vector<uint8_t> mirrored(before.pixels.size());
-            for (size_t k = 0; k < before.pixels.size(); ++k) {
-                const size_t x = k % before.width, rowStart = k - x;
-                mirrored[rowStart + (before.width - 1 - x)] = before.pixels[k];
-            }
+            const std::vector<uint8_t> swapped = mirrored(before.pixels, before.width, before.height);
             EXPECT_NE(picture->image, before.image) << "the picture shows a mirrored copy";
-            EXPECT_EQ(standIn::pixels(picture->image), mirrored) << "left and right swapped";
-            EXPECT_NE(mirrored, before.pixels) << "the artwork is not symmetric";
+            EXPECT_EQ(standIn::pixels(picture->image), swapped) << "left and right swapped";
+            EXPECT_NE(swapped, before.pixels) << "the artwork is not symmetric";
         } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) is back as before)"))) {
             const int32_t number = std::stoi(match[1]);
             Picture* picture = existing(number);

@@ -1,10 +1,7 @@
 // Mirroring a picture and undoing it, alone and together with sprite sheets,
 // driven through onComment and the erase-picture line.
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,26 +11,6 @@ namespace {
 
 using standIn::Routine;
 using standIn::address;
-
-// Offsets of the picture record that differ outside its two image fields.
-std::string changedOutsideImages(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
-    const size_t imagesBegin = offsetof(Picture, image);
-    const size_t imagesEnd = offsetof(Picture, secondaryImage) + sizeof(Picture::secondaryImage);
-    std::ostringstream changed;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if ((i < imagesBegin || i >= imagesEnd) && before[i] != after[i]) changed << " 0x" << std::hex << i;
-    }
-    return changed.str();
-}
-
-// Row after row, each row read right to left.
-std::vector<uint8_t> mirrored(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
-    std::vector<uint8_t> result(pixels.size());
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) result[y * width + x] = pixels[y * width + (width - 1 - x)];
-    }
-    return result;
-}
 
 // Non-zero pixels that differ per position and per seed.
 std::vector<uint8_t> patternPixels(int32_t width, int32_t height, uint8_t seed) {
@@ -46,10 +23,6 @@ void fillPalette(Image* image, uint8_t seed) {
     for (size_t k = 0; k < sizeof image->palette; ++k) image->palette[k] = static_cast<uint8_t>(seed + k * 13);
 }
 
-std::vector<uint8_t> paletteOf(const Image* image) {
-    return std::vector<uint8_t>(image->palette, image->palette + sizeof image->palette);
-}
-
 // The rectangle of an image, row after row.
 std::vector<uint8_t> region(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y,
                             int32_t regionWidth, int32_t regionHeight) {
@@ -60,28 +33,10 @@ std::vector<uint8_t> region(const std::vector<uint8_t>& pixels, int32_t width, i
     return result;
 }
 
-std::vector<uint32_t> destroyedImages() {
-    std::vector<uint32_t> result;
-    for (const standIn::Call& call : standIn::callsTo(Routine::destroyImage)) result.push_back(call.arguments[0]);
-    return result;
-}
-
 class FlipTest : public PluginTest {
 protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        standIn::setSwitches(1);
-    }
-
     static bool flip(int32_t pictureNumber) {
         return comment("hvx_flip_picture", {static_cast<double>(pictureNumber)});
-    }
-
-    // What hvx_is_flipped writes for the picture.
-    static bool flippedPerHost(int32_t pictureNumber) {
-        standIn::stateStore()->switches[0] = standIn::arrayFill;
-        comment("hvx_is_flipped", {static_cast<double>(pictureNumber), 1});
-        return standIn::stateStore()->switches[0] == 1;
     }
 };
 
@@ -122,7 +77,7 @@ TEST_F(FlipTest, copiesAreMirroredWithTheSourcePaletteAndThePictureMaskFlag) {
     EXPECT_EQ(standIn::pixels(second), (std::vector<uint8_t>{7, 8, 9, 10, 11, 12})) << "own second image untouched";
     EXPECT_EQ(first->maskFlag, 0x44) << "own first image keeps its mask flag";
     EXPECT_TRUE(standIn::isLiveImage(first) && standIn::isLiveImage(second)) << "own images are kept alive";
-    EXPECT_EQ(changedOutsideImages(pictureBefore, bytesOf(picture)), "")
+    EXPECT_EQ(changedOutside(pictureBefore, bytesOf(picture), {pictureField(image), pictureField(secondaryImage)}), "")
         << "picture bytes changed outside its image fields at these offsets";
 
     const std::vector<standIn::Call> palettes = standIn::callsTo(Routine::applyPalette);

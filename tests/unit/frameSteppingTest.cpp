@@ -20,11 +20,6 @@ struct Geometry {
 
 const Geometry standard{128, 32, 128, 32, 32, 32};  // a 128 x 64 sheet of 32 x 32 frames
 
-const SpriteSheet* sheetFor(int32_t pictureNumber) {
-    const auto entry = sheetTable.find(pictureNumber);
-    return entry == sheetTable.end() ? nullptr : &entry->second;
-}
-
 // Paints the picture's sheet image with sheetArt; false when it has no sheet.
 bool paintSheet(int32_t number) {
     const SpriteSheet* sheet = sheetFor(number);
@@ -54,12 +49,6 @@ std::vector<uint8_t> shownCell(int32_t imageWidth, int32_t imageHeight, int32_t 
     return shown;
 }
 
-void expectNoViolationsYet(const std::string& what) {
-    standIn::checkGuards();
-    EXPECT_TRUE(standIn::violations().empty())
-        << what << ": the stand-in saw " << (standIn::violations().empty() ? "" : standIn::violations()[0]);
-}
-
 // One command on a sheet picture and the cell it must leave.
 struct Step {
     const char* command;  // "hvx_next_frame" or "hvx_jump_to_frame"
@@ -85,7 +74,7 @@ void expectShows(Picture* picture, const Step& step, const std::string& what) {
     EXPECT_TRUE(standIn::messageBoxes().empty()) << what << ": no error";
     ASSERT_EQ(standIn::calls().size(), 1u) << what << ": the step calls the host once, allocating nothing";
     EXPECT_EQ(standIn::calls()[0].routine, Routine::findPicture) << what << ": to find the picture";
-    expectNoViolationsYet(what);
+    EXPECT_TRUE(hostSawNothingYet()) << what;
 }
 
 class FrameSteppingTest : public PluginTest {
@@ -246,7 +235,7 @@ TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
         EXPECT_EQ(sheetFor(1)->cellX, step.cellX) << step.command << ": cellX computed and kept";
         EXPECT_EQ(sheetFor(1)->cellY, step.cellY) << step.command << ": cellY computed and kept";
         EXPECT_EQ(picture->image, nullptr) << step.command << ": the image stays missing";
-        expectNoViolationsYet(step.command);
+        EXPECT_TRUE(hostSawNothingYet()) << step.command;
     }
 
     picture->image = first;
@@ -318,17 +307,13 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
 
         EXPECT_FALSE(comment(c.command, {double(number), 1, 1})) << c.context << ": still the plugin's comment";
 
-        const auto& boxes = standIn::messageBoxes();
-        ASSERT_EQ(boxes.size(), 1u) << c.context << ": one error box";
-        EXPECT_EQ(boxes[0].text, c.text) << c.context << ": the command's own text";
-        EXPECT_EQ(boxes[0].title, standIn::errorBoxTitle) << c.context << ": title";
-        EXPECT_EQ(boxes[0].style, standIn::errorBoxStyle) << c.context << ": OK button with the stop icon";
+        expectOneErrorBox(c.text);
         EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet appears";
         EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": the first image is not redrawn";
         EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << c.context << ": nor the second";
         EXPECT_EQ(standIn::calls().size(), standIn::callCount(Routine::findPicture))
             << c.context << ": no host routine but findPicture";
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
         ++number;
     }
 }
@@ -362,7 +347,7 @@ TEST_F(FrameSteppingTest, aNumberWithoutAPictureChangesNoSheet) {
         EXPECT_EQ(sheetFor(1)->cellY, 0) << c.context << ": its cellY unchanged";
         EXPECT_EQ(sheetTable.size(), 1u) << c.context << ": no entry added";
         EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": picture 1 is not redrawn";
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
     }
 }
 

@@ -9,35 +9,6 @@ namespace {
 
 using ImageOpsTest = PluginTest;
 
-Image* imageWith(int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
-    Image* image = standIn::newHostImage(width, height);
-    standIn::setPixels(image, pixels);
-    return image;
-}
-
-// What drawImage must leave, worked out for each destination pixel on its
-// own: the rectangle pixel that lands there, if any, and whether its source
-// lies inside the source image.
-std::vector<uint8_t> referenceDraw(std::vector<uint8_t> destination, int32_t destinationWidth,
-                                   int32_t destinationHeight, int32_t x, int32_t y,
-                                   const std::vector<uint8_t>& source, int32_t sourceWidth,
-                                   int32_t sourceHeight, int32_t sourceX, int32_t sourceY,
-                                   int32_t width, int32_t height, int32_t transparent) {
-    if (width == -1) width = sourceWidth;
-    if (height == -1) height = sourceHeight;
-    for (int64_t toY = 0; toY < destinationHeight; ++toY) {
-        for (int64_t toX = 0; toX < destinationWidth; ++toX) {
-            const int64_t c = toX - x, r = toY - y;
-            if (c < 0 || r < 0 || c >= width || r >= height) continue;
-            const int64_t fromX = sourceX + c, fromY = sourceY + r;
-            if (fromX < 0 || fromY < 0 || fromX >= sourceWidth || fromY >= sourceHeight) continue;
-            const uint8_t value = source[fromY * sourceWidth + fromX];
-            if (value != transparent) destination[toY * destinationWidth + toX] = value;
-        }
-    }
-    return destination;
-}
-
 TEST_F(ImageOpsTest, createImageGivesAnImageOfTheAskedSizeMadeThroughTheHost) {
     Image* image = createImage(32, 16);
     ASSERT_NE(image, nullptr) << "createImage must give an image";
@@ -65,7 +36,7 @@ TEST_F(ImageOpsTest, freeImageDestroysTheImageAndEmptiesTheHolder) {
 }
 
 TEST_F(ImageOpsTest, clearImageZeroesEveryPixelAndNothingBeyond) {
-    Image* image = imageWith(4, 3, std::vector<uint8_t>(12, 0xAB));
+    Image* image = hostImageOf({4, 3, std::vector<uint8_t>(12, 0xAB)});
     clearImage(image);
     EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(12, 0)) << "all 12 bytes are 0";
     // Guard bytes around the block are checked when the test ends.
@@ -78,8 +49,8 @@ struct DrawCase {
 
 TEST_F(ImageOpsTest, drawImageCopiesTheRectangleSkippingTheTransparentIndex) {
     // Source 4x2 with index 0 and 255 in it; destination 5x3 of ones.
-    const std::vector<uint8_t> source = {0, 5, 0, 7, 255, 9, 0, 3};
-    const std::vector<uint8_t> destination(15, 1);
+    const Raster source{4, 2, {0, 5, 0, 7, 255, 9, 0, 3}};
+    const Raster destination{5, 3, std::vector<uint8_t>(15, 1)};
     const DrawCase cases[] = {
         {"transparent 0 skips index 0", 0, 0, 0, 0, 4, 2, 0},
         {"transparent 256 copies every pixel", 0, 0, 0, 0, 4, 2, 256},
@@ -99,20 +70,19 @@ TEST_F(ImageOpsTest, drawImageCopiesTheRectangleSkippingTheTransparentIndex) {
         {"extreme positions", -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 4, 256},
     };
     for (const DrawCase& c : cases) {
-        Image* from = imageWith(4, 2, source);
-        Image* to = imageWith(5, 3, destination);
+        Image* from = hostImageOf(source);
+        Image* to = hostImageOf(destination);
         drawImage(to, c.x, c.y, from, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
-        EXPECT_EQ(standIn::pixels(to),
-                  referenceDraw(destination, 5, 3, c.x, c.y, source, 4, 2, c.sourceX, c.sourceY,
-                                c.width, c.height, c.transparent))
-            << c.context;
-        EXPECT_EQ(standIn::pixels(from), source) << c.context << ": the source is only read";
+        Raster expected = destination;
+        drawModel(expected, c.x, c.y, source, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
+        EXPECT_EQ(standIn::pixels(to), expected.pixels) << c.context;
+        EXPECT_EQ(standIn::pixels(from), source.pixels) << c.context << ": the source is only read";
     }
 }
 
 TEST_F(ImageOpsTest, drawImageOfOneRowWithTransparentZeroKeepsTheDestinationUnderIndexZero) {
-    Image* from = imageWith(4, 1, {0, 5, 0, 7});
-    Image* to = imageWith(4, 1, {1, 1, 1, 1});
+    Image* from = hostImageOf({4, 1, {0, 5, 0, 7}});
+    Image* to = hostImageOf({4, 1, {1, 1, 1, 1}});
     drawImage(to, 0, 0, from, 0, 0, 4, 1, 0);
     EXPECT_EQ(standIn::pixels(to), (std::vector<uint8_t>{1, 5, 1, 7})) << "(0,5,0,7) over (1,1,1,1)";
 }
@@ -123,33 +93,32 @@ TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomRectangles)
     for (int round = 0; round < 400; ++round) {
         const int32_t sourceWidth = size(random), sourceHeight = size(random);
         const int32_t destinationWidth = size(random), destinationHeight = size(random);
-        std::vector<uint8_t> source(sourceWidth * sourceHeight), destination(destinationWidth * destinationHeight);
-        for (uint8_t& p : source) p = static_cast<uint8_t>(index(random) == 0 ? 0 : random());
-        for (uint8_t& p : destination) p = static_cast<uint8_t>(random());
+        Raster source{sourceWidth, sourceHeight, std::vector<uint8_t>(sourceWidth * sourceHeight)};
+        Raster expected{destinationWidth, destinationHeight, std::vector<uint8_t>(destinationWidth * destinationHeight)};
+        for (uint8_t& p : source.pixels) p = static_cast<uint8_t>(index(random) == 0 ? 0 : random());
+        for (uint8_t& p : expected.pixels) p = static_cast<uint8_t>(random());
         const int32_t x = position(random), y = position(random);
         const int32_t sourceX = position(random), sourceY = position(random);
         const int32_t width = span(random), height = span(random);
         const int32_t transparent = index(random) == 0 ? 300 : index(random) == 0 ? 255 : 0;
 
-        Image* from = imageWith(sourceWidth, sourceHeight, source);
-        Image* to = imageWith(destinationWidth, destinationHeight, destination);
+        Image* from = hostImageOf(source);
+        Image* to = hostImageOf(expected);
         drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
-        ASSERT_EQ(standIn::pixels(to),
-                  referenceDraw(destination, destinationWidth, destinationHeight, x, y, source,
-                                sourceWidth, sourceHeight, sourceX, sourceY, width, height, transparent))
+        drawModel(expected, x, y, source, sourceX, sourceY, width, height, transparent);
+        ASSERT_EQ(standIn::pixels(to), expected.pixels)
             << "round " << round << ": " << sourceWidth << "x" << sourceHeight << " at (" << sourceX
             << "," << sourceY << ") size " << width << "x" << height << " to " << destinationWidth << "x"
             << destinationHeight << " at (" << x << "," << y << ") transparent " << transparent;
-        standIn::checkGuards();
-        ASSERT_TRUE(standIn::violations().empty()) << "round " << round << " wrote outside an image";
+        ASSERT_TRUE(hostSawNothingYet()) << "round " << round << " wrote outside an image";
     }
 }
 
 TEST_F(ImageOpsTest, clearingThenDrawingWithTransparentZeroLeavesExactlyTheSourceRectangle) {
     std::vector<uint8_t> source(6 * 4);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : 40 + i);
-    Image* from = imageWith(6, 4, source);
-    Image* to = imageWith(5, 5, std::vector<uint8_t>(25, 0x77));
+    Image* from = hostImageOf({6, 4, source});
+    Image* to = hostImageOf({5, 5, std::vector<uint8_t>(25, 0x77)});
     clearImage(to);
     drawImage(to, 0, 0, from, 2, 1, 3, 2, 0);
     std::vector<uint8_t> expected(25, 0);

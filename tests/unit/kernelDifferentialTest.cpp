@@ -209,46 +209,10 @@ TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
 
 using OperationDifferentialTest = PluginTest;
 
-struct Picture2d {
-    std::vector<uint8_t> pixels;
-    int32_t width, height;
-};
-
-Image* imageOf(const Picture2d& picture) {
-    Image* image = standIn::newHostImage(picture.width, picture.height);
-    standIn::setPixels(image, picture.pixels);
-    return image;
-}
-
-// drawImage pixel by pixel in the plain loop's order, reading the source from
-// `source` as it is at that moment (it may be the destination itself).
-void modelDraw(Picture2d& destination, int32_t x, int32_t y, const Picture2d* source, int32_t sourceX,
-               int32_t sourceY, int32_t width, int32_t height, int32_t transparent) {
-    if (width == -1) width = source->width;
-    if (height == -1) height = source->height;
-    for (int64_t r = 0; r < height; ++r) {
-        for (int64_t c = 0; c < width; ++c) {
-            const int64_t toX = x + c, toY = y + r, fromX = sourceX + c, fromY = sourceY + r;
-            if (toX < 0 || toY < 0 || toX >= destination.width || toY >= destination.height) continue;
-            if (fromX < 0 || fromY < 0 || fromX >= source->width || fromY >= source->height) continue;
-            const uint8_t value = source->pixels[fromY * source->width + fromX];
-            if (value != transparent) destination.pixels[toY * destination.width + toX] = value;
-        }
-    }
-}
-
-Picture2d randomPicture(std::mt19937& random, int32_t maxWidth, int32_t maxHeight, int share, uint8_t common) {
-    Picture2d picture{{}, int32_t(random() % (maxWidth + 1)), int32_t(random() % (maxHeight + 1))};
-    picture.pixels = randomBytes(random, size_t(picture.width) * picture.height, share, common);
-    return picture;
-}
-
-// Guard bytes of every stand-in block, checked after each round so that the
-// round that broke one is named.
-::testing::AssertionResult guardsIntact() {
-    standIn::checkGuards();
-    if (standIn::violations().empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << standIn::violations().front();
+Raster randomRaster(std::mt19937& random, int32_t maxWidth, int32_t maxHeight, int share, uint8_t common) {
+    Raster raster{int32_t(random() % (maxWidth + 1)), int32_t(random() % (maxHeight + 1)), {}};
+    raster.pixels = randomBytes(random, size_t(raster.width) * raster.height, share, common);
+    return raster;
 }
 
 TEST_F(OperationDifferentialTest, drawImageMatchesThePixelModelWithClippingAndAnyIndex) {
@@ -256,18 +220,18 @@ TEST_F(OperationDifferentialTest, drawImageMatchesThePixelModelWithClippingAndAn
     for (int round = 0; round < 1500; ++round) {
         const uint8_t present = static_cast<uint8_t>(random());
         const int32_t transparent = pickTransparent(random, present);
-        const Picture2d source = randomPicture(random, 44, 6, random() % 5, static_cast<uint8_t>(transparent));
-        Picture2d expected = randomPicture(random, 44, 6, 0, 0);
+        const Raster source = randomRaster(random, 44, 6, random() % 5, static_cast<uint8_t>(transparent));
+        Raster expected = randomRaster(random, 44, 6, 0, 0);
         // Positions and sizes that reach past every edge, and -1 for "all".
         const int32_t x = int32_t(random() % 56) - 8, y = int32_t(random() % 10) - 2;
         const int32_t sourceX = int32_t(random() % 56) - 8, sourceY = int32_t(random() % 10) - 2;
         const int32_t width = random() % 8 == 0 ? -1 : int32_t(random() % 43) - 1;
         const int32_t height = random() % 8 == 0 ? -1 : int32_t(random() % 8) - 1;
 
-        Image* from = imageOf(source);
-        Image* to = imageOf(expected);
+        Image* from = hostImageOf(source);
+        Image* to = hostImageOf(expected);
         drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
-        modelDraw(expected, x, y, &source, sourceX, sourceY, width, height, transparent);
+        drawModel(expected, x, y, source, sourceX, sourceY, width, height, transparent);
 
         std::ostringstream context;
         context << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
@@ -275,26 +239,26 @@ TEST_F(OperationDifferentialTest, drawImageMatchesThePixelModelWithClippingAndAn
                 << expected.width << "x" << expected.height << ", transparent " << transparent;
         ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
         ASSERT_EQ(standIn::pixels(from), source.pixels) << context.str() << ": the source is only read";
-        ASSERT_TRUE(guardsIntact()) << context.str();
+        ASSERT_TRUE(hostSawNothingYet()) << context.str();
     }
 }
 
 TEST_F(OperationDifferentialTest, drawImageWithinOneImageKeepsThePlainLoopsByteOrder) {
     std::mt19937 random(5005);
     for (int round = 0; round < 300; ++round) {
-        Picture2d expected = randomPicture(random, 40, 6, 1, 0);
+        Raster expected = randomRaster(random, 40, 6, 1, 0);
         const int32_t x = int32_t(random() % 12) - 4, y = int32_t(random() % 4) - 1;
         const int32_t sourceX = int32_t(random() % 12) - 4, sourceY = int32_t(random() % 4) - 1;
         const int32_t width = int32_t(random() % 41), height = int32_t(random() % 6);
         const int32_t transparent = random() % 2 == 0 ? 0 : 256;
 
-        Image* image = imageOf(expected);
+        Image* image = hostImageOf(expected);
         drawImage(image, x, y, image, sourceX, sourceY, width, height, transparent);
-        modelDraw(expected, x, y, &expected, sourceX, sourceY, width, height, transparent);
+        drawModel(expected, x, y, expected, sourceX, sourceY, width, height, transparent);
         ASSERT_EQ(standIn::pixels(image), expected.pixels)
             << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
             << ") to (" << x << "," << y << ") of " << expected.width << "x" << expected.height;
-        ASSERT_TRUE(guardsIntact()) << "round " << round;
+        ASSERT_TRUE(hostSawNothingYet()) << "round " << round;
     }
 }
 
@@ -303,17 +267,17 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
     for (int round = 0; round < 1500; ++round) {
         // Cells anywhere, partly or wholly off the sheet, larger or smaller
         // than the picture's image; index 0 inside cells.
-        const Picture2d sheet = randomPicture(random, 44, 8, random() % 4, 0);
-        Picture2d expected = randomPicture(random, 44, 8, 0, 0);
+        const Raster sheet = randomRaster(random, 44, 8, random() % 4, 0);
+        Raster expected = randomRaster(random, 44, 8, 0, 0);
         const int32_t cellX = int32_t(random() % 60) - 10, cellY = int32_t(random() % 12) - 3;
         const int32_t width = random() % 10 == 0 ? -1 : int32_t(random() % 44) - 1;
         const int32_t height = random() % 10 == 0 ? -1 : int32_t(random() % 10) - 1;
 
-        Image* from = imageOf(sheet);
-        Image* to = imageOf(expected);
+        Image* from = hostImageOf(sheet);
+        Image* to = hostImageOf(expected);
         clearAndDraw(to, from, cellX, cellY, width, height);
         std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
-        modelDraw(expected, 0, 0, &sheet, cellX, cellY, width, height, 0);
+        drawModel(expected, 0, 0, sheet, cellX, cellY, width, height, 0);
 
         std::ostringstream context;
         context << "round " << round << ": cell " << width << "x" << height << " at (" << cellX << "," << cellY
@@ -321,11 +285,11 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
                 << expected.height;
         ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
         ASSERT_EQ(standIn::pixels(from), sheet.pixels) << context.str() << ": the sheet is only read";
-        ASSERT_TRUE(guardsIntact()) << context.str();
+        ASSERT_TRUE(hostSawNothingYet()) << context.str();
     }
 
     // Into itself: clearing first leaves nothing but zeros to draw.
-    Image* image = imageOf(randomPicture(random, 20, 4, 0, 0));
+    Image* image = hostImageOf(randomRaster(random, 20, 4, 0, 0));
     clearAndDraw(image, image, 0, 0, -1, -1);
     EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(size_t(image->width) * image->height, 0))
         << "an image drawn into itself after clearing";
@@ -335,15 +299,12 @@ TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {
     std::mt19937 random(5007);
     for (int32_t width = 0; width <= 40; ++width) {
         const int32_t height = 1 + width % 4;
-        Picture2d source{randomBytes(random, size_t(width) * height, 1, 0), width, height};
-        Image* from = imageOf(source);
+        const Raster source{width, height, randomBytes(random, size_t(width) * height, 1, 0)};
+        Image* from = hostImageOf(source);
         Image* copy = mirroredCopy(from, 7);
-        std::vector<uint8_t> expected(source.pixels.size());
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) expected[y * width + (width - 1 - x)] = source.pixels[y * width + x];
-        }
-        ASSERT_EQ(standIn::pixels(copy), expected) << "width " << width << ", height " << height;
-        ASSERT_TRUE(guardsIntact()) << "width " << width;
+        ASSERT_EQ(standIn::pixels(copy), mirrored(source.pixels, width, height))
+            << "width " << width << ", height " << height;
+        ASSERT_TRUE(hostSawNothingYet()) << "width " << width;
         freeImage(&copy);
     }
 }

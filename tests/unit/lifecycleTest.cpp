@@ -182,10 +182,7 @@ TEST_F(LifecycleTest, unloadingForgetsEntriesWithoutFreeingOrRestoringImages) {
 
 TEST_F(LifecycleTest, theErrorBoxHasTheTitleAndStyleOfAStopBoxWithOk) {
     showPluginError("something the author did");
-    ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "one box";
-    EXPECT_EQ(standIn::messageBoxes()[0].text, "something the author did") << "text as given";
-    EXPECT_EQ(standIn::messageBoxes()[0].title, standIn::errorBoxTitle) << "title";
-    EXPECT_EQ(standIn::messageBoxes()[0].style, standIn::errorBoxStyle) << "OK button with the stop icon";
+    expectOneErrorBox("something the author did");
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // The reader commands and the variable and switch cells they write through,
 // driven through onComment and the erase-picture line.
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +14,6 @@ namespace {
 
 using standIn::Routine;
 using standIn::address;
-
-constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // What setVariables and setSwitches leave in every element.
 int32_t variableFill() {
@@ -90,12 +84,6 @@ protected:
         picture->currentX = 31;
         picture->currentY = 32;
         standIn::setVariables(6);
-    }
-
-    // hvx_is_flipped for a picture into switch 1 of a store that has it.
-    bool flippedPerHost(int32_t pictureNumber) {
-        comment("hvx_is_flipped", {static_cast<double>(pictureNumber), 1});
-        return store().switches[0] == 1;
     }
 };
 

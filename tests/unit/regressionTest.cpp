@@ -37,9 +37,7 @@ TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptyS
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
             << c.context << ": still the plugin's command";
 
-        ASSERT_EQ(standIn::messageBoxes().size(), 1u) << c.context << ": reported as a bad resolution";
-        EXPECT_EQ(standIn::messageBoxes()[0].text, standIn::badResolutionText)
-            << c.context << ": the resolution text";
+        expectOneErrorBox(standIn::badResolutionText);
         EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": no image is resized";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no sheet image is made";
         EXPECT_EQ(sheetTable.count(number), 0u) << c.context << ": no entry";
@@ -77,9 +75,7 @@ TEST_F(RegressionTest, aSheetWhoseHeightOrPixelCountDoesNotFitAnInt32IsRefused) 
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
             << "still the plugin's command";
 
-        ASSERT_EQ(standIn::messageBoxes().size(), 1u) << "reported as a bad resolution";
-        EXPECT_EQ(standIn::messageBoxes()[0].text, standIn::badResolutionText)
-            << "the resolution text";
+        expectOneErrorBox(standIn::badResolutionText);
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
         EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "no image is resized";
         EXPECT_EQ(sheetTable.count(number), 0u) << "no entry";

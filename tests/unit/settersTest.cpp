@@ -1,12 +1,10 @@
 // The six setter commands, driven through onComment as the host drives them.
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,35 +15,7 @@ namespace {
 using standIn::Routine;
 using standIn::address;
 
-constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
-
-// A field of the Picture record as a byte range, from its name alone.
-struct FieldRange {
-    const char* name;
-    size_t offset;
-    size_t size;
-};
-#define pictureField(member) FieldRange{#member, offsetof(Picture, member), sizeof(Picture::member)}
-
-bool inAnyRange(size_t offset, const std::vector<FieldRange>& ranges) {
-    for (const FieldRange& range : ranges) {
-        if (offset >= range.offset && offset < range.offset + range.size) return true;
-    }
-    return false;
-}
-
-// Offsets outside the allowed fields whose byte differs, as readable text.
-std::string changedOutside(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                           const std::vector<FieldRange>& allowed) {
-    std::ostringstream changed;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (!inAnyRange(i, allowed) && before[i] != after[i]) changed << " 0x" << std::hex << i;
-    }
-    return changed.str();
-}
 
 struct SetterCase {
     const char* context;

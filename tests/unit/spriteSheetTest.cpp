@@ -32,48 +32,23 @@ void paint(Image* image, const std::function<uint8_t(int32_t, int32_t)>& art) {
     standIn::setPixels(image, bytes);
 }
 
-struct Raster {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-};
-
-Raster rasterOf(const Image* image) {
-    if (image == nullptr) return {};
-    return Raster{image->width, image->height, standIn::pixels(image)};
-}
-
 // The sheet as the two draws must leave it: a new image's pixels, the first
 // image at the top, the second over it at the top too, index 0 skipped, both
 // cut to the sheet.
 Raster referenceSheet(const Raster& first, const Raster& second, int32_t width, int32_t height) {
     Raster sheet{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, standIn::newPixelFill)};
-    for (const Raster* drawn : {&first, &second}) {
-        for (int32_t y = 0; y < drawn->height && y < height; ++y) {
-            for (int32_t x = 0; x < drawn->width && x < width; ++x) {
-                const uint8_t value = drawn->pixels[y * drawn->width + x];
-                if (value != 0) sheet.pixels[y * width + x] = value;
-            }
-        }
-    }
+    drawModel(sheet, 0, 0, first, 0, 0, -1, -1, 0);
+    drawModel(sheet, 0, 0, second, 0, 0, -1, -1, 0);
     return sheet;
 }
 
 // The top-left cell of the sheet drawn over an image that holds only what a
 // resized image holds, index 0 skipped.
 std::vector<uint8_t> referenceFirstCell(const Raster& sheet, int32_t frameWidth, int32_t frameHeight) {
-    std::vector<uint8_t> cell(static_cast<size_t>(frameWidth) * frameHeight, standIn::newPixelFill);
-    for (int32_t y = 0; y < frameHeight && y < sheet.height; ++y) {
-        for (int32_t x = 0; x < frameWidth && x < sheet.width; ++x) {
-            const uint8_t value = sheet.pixels[y * sheet.width + x];
-            if (value != 0) cell[y * frameWidth + x] = value;
-        }
-    }
-    return cell;
-}
-
-std::vector<uint8_t> paletteOf(const Image* image) {
-    return std::vector<uint8_t>(image->palette, image->palette + sizeof image->palette);
+    Raster cell{frameWidth, frameHeight,
+                std::vector<uint8_t>(static_cast<size_t>(frameWidth) * frameHeight, standIn::newPixelFill)};
+    drawModel(cell, 0, 0, sheet, 0, 0, frameWidth, frameHeight, 0);
+    return cell.pixels;
 }
 
 // What a picture's image looked like, to show that a command left it alone.
@@ -101,11 +76,6 @@ void expectUnchanged(const Image* now, const ImageSnapshot& before, const std::s
     EXPECT_TRUE(paletteOf(now) == before.palette) << what << ": palette kept";
 }
 
-const SpriteSheet* sheetFor(int32_t pictureNumber) {
-    const auto entry = sheetTable.find(pictureNumber);
-    return entry == sheetTable.end() ? nullptr : &entry->second;
-}
-
 bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
     for (const standIn::Call& call : standIn::callsTo(routine)) {
         if (call.arguments[0] == address(image) && call.arguments[1] == static_cast<uint32_t>(width) &&
@@ -123,20 +93,6 @@ long callIndex(Routine routine, const Image* image) {
         if (calls[k].routine == routine && calls[k].arguments[0] == address(image)) return static_cast<long>(k);
     }
     return -1;
-}
-
-void expectOneBox(const std::string& text, const std::string& what) {
-    const auto& boxes = standIn::messageBoxes();
-    ASSERT_EQ(boxes.size(), 1u) << what << ": exactly one error box";
-    EXPECT_EQ(boxes[0].text, text) << what << ": the box's text, as it stands";
-    EXPECT_EQ(boxes[0].title, standIn::errorBoxTitle) << what << ": the box's title";
-    EXPECT_EQ(boxes[0].style, standIn::errorBoxStyle) << what << ": OK button with the stop icon";
-}
-
-void expectNoViolationsYet(const std::string& what) {
-    standIn::checkGuards();
-    EXPECT_TRUE(standIn::violations().empty())
-        << what << ": the stand-in saw " << (standIn::violations().empty() ? "" : standIn::violations()[0]);
 }
 
 // A 128 x 32 picture over a 128 x 32 one, both with index 0 in them.
@@ -231,7 +187,7 @@ TEST_F(SpriteSheetTest, theFirstImageIsNotClearedBeforeItsFirstCellIsDrawn) {
         EXPECT_EQ(picture->image->width, 32) << c.context << ": resized to a frame";
         EXPECT_EQ(standIn::pixels(picture->image), std::vector<uint8_t>(32 * 32, standIn::newPixelFill))
             << c.context << ": the resized image keeps what setImageSize left; it is not cleared";
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
         ++number;
     }
 }
@@ -301,7 +257,7 @@ TEST_F(SpriteSheetTest, creationCutsTheSheetFromImagesOfEveryShape) {
         EXPECT_EQ(picture->secondaryImage->width, c.frameWidth) << c.context << ": second image width";
         EXPECT_EQ(picture->secondaryImage->height, c.frameHeight) << c.context << ": second image height";
         EXPECT_EQ(picture->secondaryImage->maskFlag, 1) << c.context << ": second image's mask flag";
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
         ++number;
     }
 }
@@ -364,7 +320,7 @@ TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothi
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
             << c.context << ": still the plugin's comment";
 
-        expectOneBox(badResolutionText, c.context);
+        expectOneErrorBox(badResolutionText);
         EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet entered";
         EXPECT_EQ(standIn::pluginImageCount(), 0u) << c.context << ": no image made";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image constructed";
@@ -373,7 +329,7 @@ TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothi
         EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
         expectUnchanged(picture->image, first, std::string(c.context) + ", first image");
         expectUnchanged(picture->secondaryImage, second, std::string(c.context) + ", second image");
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
         ++number;
     }
 }
@@ -489,7 +445,10 @@ TEST_F(SpriteSheetTest, aFailedRecreationLeavesNoSheetAndTheFrameSizedImages) {
 
     EXPECT_FALSE(comment("hvx_create_sprite_sheet", {1, 48, 32})) << "answer";
 
-    expectOneBox(badResolutionText, "32 modulo 48 leaves 32");
+    {
+        SCOPED_TRACE("32 modulo 48 leaves 32");
+        expectOneErrorBox(badResolutionText);
+    }
     EXPECT_EQ(sheetFor(1), nullptr) << "no sheet is left";
     ASSERT_EQ(standIn::callCount(Routine::destroyImage), 1u) << "the old sheet is freed";
     EXPECT_EQ(standIn::callsTo(Routine::destroyImage)[0].arguments[0], address(oldSheet)) << "the old sheet image";
@@ -565,7 +524,7 @@ TEST_F(SpriteSheetTest, creationForANumberWithoutAPictureDoesNothing) {
         ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
         EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << c.context << ": with its sheet image";
         standIn::setPictureManagerPresent(true);
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
     }
 }
 
@@ -620,7 +579,7 @@ TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
             expectUnchanged(standIn::picture(number)->image, images[k],
                             std::string(c.context) + ": first image of picture " + std::to_string(number));
         }
-        expectNoViolationsYet(c.context);
+        EXPECT_TRUE(hostSawNothingYet()) << c.context;
         clearSpriteSheets();
     }
 }

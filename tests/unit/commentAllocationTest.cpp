@@ -88,6 +88,7 @@ TEST_F(CommentAllocationTest, noCommentAllocatesWhenDispatched) {
          {"hvx_destroy_sprite_sheet", {3}}},
     };
     for (const AllocationCase& c : cases) {
+        SCOPED_TRACE(c.context);
         ParsedComment* record = standIn::makeComment(c.measured.name, c.measured.numbers);
         // What runs first also lets the stand-in's call log reach its size.
         if (c.before.empty()) {
@@ -102,7 +103,7 @@ TEST_F(CommentAllocationTest, noCommentAllocatesWhenDispatched) {
         onComment(nullptr, record);
         countingAllocations = false;
 
-        EXPECT_EQ(allocationsCounted, 0u) << c.context;
+        EXPECT_EQ(allocationsCounted, 0u) << "allocations while the comment is handled";
     }
     EXPECT_TRUE(standIn::messageBoxes().empty()) << "no case took an error path";
 }

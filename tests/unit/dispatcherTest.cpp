@@ -14,7 +14,8 @@ using standIn::Routine;
 TEST_F(DispatcherTest, everyCommandNameIsThePluginsAndIsAnsweredFalse) {
     standIn::addPicture(1, 4, 4, 4, 4);
     for (const char* name : commandNames) {
-        EXPECT_FALSE(comment(name, {1, 2, 2, 2, 2})) << name;
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(comment(name, {1, 2, 2, 2, 2})) << "answered false: the comment is the plugin's";
     }
 }
 
@@ -26,7 +27,8 @@ TEST_F(DispatcherTest, namesThatOnlyResembleACommandAreNotThePlugins) {
         "hvx_destroy_sprite_sheets", "hvx_destroy_sprite_sheet_",
     };
     for (const char* name : names) {
-        EXPECT_TRUE(comment(name, {1, 2, 2, 2, 2})) << "'" << name << "' is answered true";
+        SCOPED_TRACE("'" + std::string(name) + "'");
+        EXPECT_TRUE(comment(name, {1, 2, 2, 2, 2})) << "answered true: not the plugin's";
     }
     EXPECT_TRUE(standIn::calls().empty()) << "no handler ran";
     EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing is shown";
@@ -66,11 +68,12 @@ TEST_F(DispatcherTest, pictureNumbersAreTruncatedTowardZero) {
         int32_t expected;
     } cases[] = {{3.9, 3}, {-3.9, -3}, {0.5, 0}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "picture number " << c.number);
         standIn::clearCalls();
         comment("hvx_set_effect_strength", {c.number, 1});
         const auto lookups = standIn::callsTo(Routine::findPicture);
-        ASSERT_EQ(lookups.size(), 1u) << c.number;
-        EXPECT_EQ(static_cast<int32_t>(lookups[0].arguments[1]), c.expected) << "picture for " << c.number;
+        ASSERT_EQ(lookups.size(), 1u) << "one lookup";
+        EXPECT_EQ(static_cast<int32_t>(lookups[0].arguments[1]), c.expected) << "the number looked up";
     }
     standIn::clearCalls();
     comment("hvx_set_effect_strength", {std::nan(""), 1});

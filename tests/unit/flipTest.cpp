@@ -107,6 +107,7 @@ TEST_F(FlipTest, eachImageIsMirroredWithItsOwnSize) {
     };
     int32_t pictureNumber = 0;
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         ++pictureNumber;
         Picture* picture = standIn::addPicture(pictureNumber, row.width, row.height, row.secondaryWidth,
                                                row.secondaryHeight);
@@ -119,18 +120,18 @@ TEST_F(FlipTest, eachImageIsMirroredWithItsOwnSize) {
 
         const Image* firstCopy = picture->image;
         const Image* secondCopy = picture->secondaryImage;
-        ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << row.context << ": first copy";
-        ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << row.context << ": second copy";
-        EXPECT_EQ(firstCopy->width, row.width) << row.context << ": first copy width";
-        EXPECT_EQ(firstCopy->height, row.height) << row.context << ": first copy height";
-        EXPECT_EQ(secondCopy->width, row.secondaryWidth) << row.context << ": second copy width";
-        EXPECT_EQ(secondCopy->height, row.secondaryHeight) << row.context << ": second copy height";
+        ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << "first copy";
+        ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << "second copy";
+        EXPECT_EQ(firstCopy->width, row.width) << "first copy width";
+        EXPECT_EQ(firstCopy->height, row.height) << "first copy height";
+        EXPECT_EQ(secondCopy->width, row.secondaryWidth) << "second copy width";
+        EXPECT_EQ(secondCopy->height, row.secondaryHeight) << "second copy height";
         EXPECT_EQ(standIn::pixels(firstCopy), mirrored(first, row.width, row.height))
-            << row.context << ": first copy pixels";
+            << "first copy pixels";
         EXPECT_EQ(standIn::pixels(secondCopy), mirrored(second, row.secondaryWidth, row.secondaryHeight))
-            << row.context << ": second copy pixels";
+            << "second copy pixels";
         if (row.width == 1 || row.height == 0) {
-            EXPECT_EQ(standIn::pixels(firstCopy), first) << row.context << ": nothing to mirror";
+            EXPECT_EQ(standIn::pixels(firstCopy), first) << "nothing to mirror";
         }
     }
 }
@@ -212,6 +213,7 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
     };
     int32_t pictureNumber = 0;
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         ++pictureNumber;
         Picture* picture = standIn::addPicture(pictureNumber, 3, 2, 2, 2);
         if (row.firstMissing) picture->image = nullptr;
@@ -227,20 +229,20 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
         flip(pictureNumber);
 
         if (first) {
-            ASSERT_TRUE(standIn::madeByPlugin(picture->image)) << row.context << ": first image mirrored";
-            EXPECT_EQ(standIn::pixels(picture->image), mirrored(firstPixels, 3, 2)) << row.context << ": first copy";
+            ASSERT_TRUE(standIn::madeByPlugin(picture->image)) << "first image mirrored";
+            EXPECT_EQ(standIn::pixels(picture->image), mirrored(firstPixels, 3, 2)) << "first copy";
         } else {
-            EXPECT_EQ(picture->image, nullptr) << row.context << ": first image stays missing";
+            EXPECT_EQ(picture->image, nullptr) << "first image stays missing";
         }
         if (second) {
-            ASSERT_TRUE(standIn::madeByPlugin(picture->secondaryImage)) << row.context << ": second image mirrored";
+            ASSERT_TRUE(standIn::madeByPlugin(picture->secondaryImage)) << "second image mirrored";
             EXPECT_EQ(standIn::pixels(picture->secondaryImage), mirrored(secondPixels, 2, 2))
-                << row.context << ": second copy";
+                << "second copy";
         } else {
-            EXPECT_EQ(picture->secondaryImage, nullptr) << row.context << ": second image stays missing";
+            EXPECT_EQ(picture->secondaryImage, nullptr) << "second image stays missing";
         }
-        EXPECT_EQ(standIn::callCount(Routine::constructImage), present) << row.context << ": one copy per image";
-        EXPECT_TRUE(flippedPerHost(pictureNumber)) << row.context << ": the flip entry is made";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), present) << "one copy per image";
+        EXPECT_TRUE(flippedPerHost(pictureNumber)) << "the flip entry is made";
 
         std::vector<uint32_t> copies;
         if (picture->image) copies.push_back(address(picture->image));
@@ -252,12 +254,12 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
             flip(pictureNumber);
         }
 
-        EXPECT_EQ(picture->image, first) << row.context << ": first image as saved";
-        EXPECT_EQ(picture->secondaryImage, second) << row.context << ": second image as saved";
-        EXPECT_EQ(destroyedImages(), copies) << row.context << ": only the copies that exist are freed";
-        EXPECT_EQ(standIn::liveImageCount(), liveBefore) << row.context << ": live images";
-        EXPECT_FALSE(flippedPerHost(pictureNumber)) << row.context << ": no longer flipped";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << row.context << ": no error box";
+        EXPECT_EQ(picture->image, first) << "first image as saved";
+        EXPECT_EQ(picture->secondaryImage, second) << "second image as saved";
+        EXPECT_EQ(destroyedImages(), copies) << "only the copies that exist are freed";
+        EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "live images";
+        EXPECT_FALSE(flippedPerHost(pictureNumber)) << "no longer flipped";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
     }
 }
 

@@ -59,22 +59,22 @@ struct Step {
 // After a step: the entry holds the cell, the picture's image shows exactly
 // that cell on a cleared image, the second image is untouched, no host
 // routine but findPicture ran, and nothing outside an image was written.
-void expectShows(Picture* picture, const Step& step, const std::string& what) {
+void expectShows(Picture* picture, const Step& step) {
     const SpriteSheet* sheet = sheetFor(picture->number);
-    ASSERT_NE(sheet, nullptr) << what << ": the sheet stays";
-    EXPECT_EQ(sheet->cellX, step.cellX) << what << ": cellX kept in the entry";
-    EXPECT_EQ(sheet->cellY, step.cellY) << what << ": cellY kept in the entry";
+    ASSERT_NE(sheet, nullptr) << "the sheet stays";
+    EXPECT_EQ(sheet->cellX, step.cellX) << "cellX kept in the entry";
+    EXPECT_EQ(sheet->cellY, step.cellY) << "cellY kept in the entry";
     const Image* image = picture->image;
     EXPECT_TRUE(samePixels(standIn::pixels(image),
                            shownCell(image->width, image->height, sheet->sheetImage->width,
                                      sheet->sheetImage->height, step.cellX, step.cellY, sheet->frameWidth,
                                      sheet->frameHeight),
                            image->width))
-        << what << ": the image is cleared and shows the cell at (" << step.cellX << "," << step.cellY << ")";
-    EXPECT_TRUE(standIn::messageBoxes().empty()) << what << ": no error";
-    ASSERT_EQ(standIn::calls().size(), 1u) << what << ": the step calls the host once, allocating nothing";
-    EXPECT_EQ(standIn::calls()[0].routine, Routine::findPicture) << what << ": to find the picture";
-    EXPECT_TRUE(hostSawNothingYet()) << what;
+        << "the image is cleared and shows the cell at (" << step.cellX << "," << step.cellY << ")";
+    EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error";
+    ASSERT_EQ(standIn::calls().size(), 1u) << "the step calls the host once, allocating nothing";
+    EXPECT_EQ(standIn::calls()[0].routine, Routine::findPicture) << "to find the picture";
+    EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
 }
 
 class FrameSteppingTest : public PluginTest {
@@ -161,28 +161,28 @@ TEST_F(FrameSteppingTest, stepsAndJumpsShowTheCellTheyComputeAndKeepIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         Picture* picture = sheetPicture(number, c.geometry);
-        ASSERT_NE(picture, nullptr) << c.context << ": set-up";
+        ASSERT_NE(picture, nullptr) << "set-up";
         Image* const first = picture->image;
         Image* const second = picture->secondaryImage;
         const std::vector<uint8_t> secondPixels = standIn::pixels(second);
         const SpriteSheet before = *sheetFor(number);
         int index = 0;
         for (const Step& step : c.steps) {
-            const std::string what = std::string(c.context) + ", step " + std::to_string(++index);
+            SCOPED_TRACE("step " + std::to_string(++index));
             standIn::clearCalls();
             standIn::messageBoxes().clear();
-            EXPECT_FALSE(runStep(number, step)) << what << ": the comment is the plugin's";
-            expectShows(picture, step, what);
-            EXPECT_EQ(picture->image, first) << what << ": the picture keeps its first image";
-            EXPECT_EQ(first->width, c.geometry.frameWidth) << what << ": which stays one frame wide";
-            EXPECT_EQ(first->height, c.geometry.frameHeight) << what << ": and one frame high";
-            EXPECT_EQ(picture->secondaryImage, second) << what << ": the second image is the same";
-            EXPECT_EQ(standIn::pixels(second), secondPixels) << what << ": and untouched";
+            EXPECT_FALSE(runStep(number, step)) << "the comment is the plugin's";
+            expectShows(picture, step);
+            EXPECT_EQ(picture->image, first) << "the picture keeps its first image";
+            EXPECT_EQ(first->width, c.geometry.frameWidth) << "which stays one frame wide";
+            EXPECT_EQ(first->height, c.geometry.frameHeight) << "and one frame high";
+            EXPECT_EQ(picture->secondaryImage, second) << "the second image is the same";
+            EXPECT_EQ(standIn::pixels(second), secondPixels) << "and untouched";
             const SpriteSheet* sheet = sheetFor(number);
-            ASSERT_NE(sheet, nullptr) << what << ": sheet";
-            EXPECT_EQ(sheet->frameWidth, before.frameWidth) << what << ": frame width unchanged";
-            EXPECT_EQ(sheet->frameHeight, before.frameHeight) << what << ": frame height unchanged";
-            EXPECT_EQ(sheet->sheetImage, before.sheetImage) << what << ": same sheet image";
+            ASSERT_NE(sheet, nullptr) << "sheet";
+            EXPECT_EQ(sheet->frameWidth, before.frameWidth) << "frame width unchanged";
+            EXPECT_EQ(sheet->frameHeight, before.frameHeight) << "frame height unchanged";
+            EXPECT_EQ(sheet->sheetImage, before.sheetImage) << "same sheet image";
         }
         ++number;
     }
@@ -205,7 +205,10 @@ TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmall
     standIn::clearCalls();
     EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame";
     const Step larger{"hvx_next_frame", 0, 0, 32, 0};
-    expectShows(picture, larger, "128 x 32 image: all cleared, the cell at its top-left corner");
+    {
+        SCOPED_TRACE("128 x 32 image: all cleared, the cell at its top-left corner");
+        expectShows(picture, larger);
+    }
     EXPECT_EQ(standIn::pixels(ownSecond), ownSecondPixels) << "the second image is not touched";
 
     // An image smaller than a frame, put in by the host after the sheet was made.
@@ -214,7 +217,10 @@ TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmall
     standIn::clearCalls();
     EXPECT_FALSE(comment("hvx_jump_to_frame", {1, 1, 1})) << "jump";
     const Step smaller{"hvx_jump_to_frame", 1, 1, 32, 32};
-    expectShows(picture, smaller, "16 x 8 image: the part of the cell that fits");
+    {
+        SCOPED_TRACE("16 x 8 image: the part of the cell that fits");
+        expectShows(picture, smaller);
+    }
     picture->image = ownFirst;
 }
 
@@ -229,20 +235,23 @@ TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
         standIn::clearCalls();
-        EXPECT_FALSE(runStep(1, step)) << step.command << ": answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << step.command << ": nothing reported";
-        ASSERT_NE(sheetFor(1), nullptr) << step.command << ": the sheet stays";
-        EXPECT_EQ(sheetFor(1)->cellX, step.cellX) << step.command << ": cellX computed and kept";
-        EXPECT_EQ(sheetFor(1)->cellY, step.cellY) << step.command << ": cellY computed and kept";
-        EXPECT_EQ(picture->image, nullptr) << step.command << ": the image stays missing";
-        EXPECT_TRUE(hostSawNothingYet()) << step.command;
+        EXPECT_FALSE(runStep(1, step)) << "answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing reported";
+        ASSERT_NE(sheetFor(1), nullptr) << "the sheet stays";
+        EXPECT_EQ(sheetFor(1)->cellX, step.cellX) << "cellX computed and kept";
+        EXPECT_EQ(sheetFor(1)->cellY, step.cellY) << "cellY computed and kept";
+        EXPECT_EQ(picture->image, nullptr) << "the image stays missing";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }
 
     picture->image = first;
     EXPECT_EQ(standIn::pixels(first), firstPixels) << "nothing was drawn into the image taken away";
     standIn::clearCalls();
     EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame with the image back";
-    expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32}, "next goes on from the kept cell");
+    {
+        SCOPED_TRACE("next goes on from the kept cell");
+        expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32});
+    }
 }
 
 TEST_F(FrameSteppingTest, onASheetWithoutWidthNextKeepsItsColumnAndRedraws) {
@@ -256,10 +265,10 @@ TEST_F(FrameSteppingTest, onASheetWithoutWidthNextKeepsItsColumnAndRedraws) {
                           {"hvx_next_frame", 0, 0, 32, 32}};
     int index = 0;
     for (const Step& step : steps) {
-        const std::string what = "0-wide sheet, step " + std::to_string(++index);
+        SCOPED_TRACE("0-wide sheet, step " + std::to_string(++index));
         standIn::clearCalls();
-        EXPECT_FALSE(runStep(1, step)) << what << ": answer";
-        expectShows(picture, step, what);
+        EXPECT_FALSE(runStep(1, step)) << "answer";
+        expectShows(picture, step);
     }
 }
 
@@ -288,32 +297,32 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
             picture = standIn::addPicture(number, 128, 32, 128, 32);
         } else {
             picture = sheetPicture(number);
-            ASSERT_NE(picture, nullptr) << c.context << ": set-up";
-            ASSERT_FALSE(comment("hvx_next_frame", {double(number)})) << c.context << ": show cell (32, 0)";
+            ASSERT_NE(picture, nullptr) << "set-up";
+            ASSERT_FALSE(comment("hvx_next_frame", {double(number)})) << "show cell (32, 0)";
             switch (c.past) {
                 case Past::destroyed: comment("hvx_destroy_sprite_sheet", {double(number)}); break;
                 case Past::erased: eraseLine({number}); break;
                 case Past::titleScreen: onInitTitleScreen(); break;
                 default: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
             }
-            ASSERT_EQ(sheetFor(number), nullptr) << c.context << ": the sheet is gone";
+            ASSERT_EQ(sheetFor(number), nullptr) << "the sheet is gone";
             EXPECT_TRUE(samePixels(standIn::pixels(picture->image), shownCell(32, 32, 128, 64, 32, 0, 32, 32), 32))
-                << c.context << ": the picture still shows the last cell";
+                << "the picture still shows the last cell";
         }
         const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
         const std::vector<uint8_t> secondPixels = standIn::pixels(picture->secondaryImage);
         standIn::clearCalls();
         standIn::messageBoxes().clear();
 
-        EXPECT_FALSE(comment(c.command, {double(number), 1, 1})) << c.context << ": still the plugin's comment";
+        EXPECT_FALSE(comment(c.command, {double(number), 1, 1})) << "still the plugin's comment";
 
         expectOneErrorBox(c.text);
-        EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet appears";
-        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": the first image is not redrawn";
-        EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << c.context << ": nor the second";
+        EXPECT_EQ(sheetFor(number), nullptr) << "no sheet appears";
+        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << "the first image is not redrawn";
+        EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << "nor the second";
         EXPECT_EQ(standIn::calls().size(), standIn::callCount(Routine::findPicture))
-            << c.context << ": no host routine but findPicture";
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+            << "no host routine but findPicture";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         ++number;
     }
 }
@@ -339,15 +348,15 @@ TEST_F(FrameSteppingTest, aNumberWithoutAPictureChangesNoSheet) {
         standIn::setPictureManagerPresent(c.managerPresent);
         standIn::clearCalls();
         standIn::messageBoxes().clear();
-        EXPECT_FALSE(comment(c.command, {c.pictureNumber, 2, 1})) << c.context << ": answer";
+        EXPECT_FALSE(comment(c.command, {c.pictureNumber, 2, 1})) << "answer";
         standIn::setPictureManagerPresent(true);
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": passed over without a box";
-        ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
-        EXPECT_EQ(sheetFor(1)->cellX, 0) << c.context << ": its cellX unchanged";
-        EXPECT_EQ(sheetFor(1)->cellY, 0) << c.context << ": its cellY unchanged";
-        EXPECT_EQ(sheetTable.size(), 1u) << c.context << ": no entry added";
-        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << c.context << ": picture 1 is not redrawn";
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "passed over without a box";
+        ASSERT_NE(sheetFor(1), nullptr) << "picture 1 keeps its sheet";
+        EXPECT_EQ(sheetFor(1)->cellX, 0) << "its cellX unchanged";
+        EXPECT_EQ(sheetFor(1)->cellY, 0) << "its cellY unchanged";
+        EXPECT_EQ(sheetTable.size(), 1u) << "no entry added";
+        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << "picture 1 is not redrawn";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }
 }
 

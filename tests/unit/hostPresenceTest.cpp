@@ -42,21 +42,21 @@ TEST_F(HostPresenceTest, everyPartOfTheImageCheckTurnsAForeignProgramAway) {
         unloadModule();
         standIn::install();  // an intact header first
         loadModule();
-        ASSERT_NE(hostLocations.pictureManager, nullptr) << c.context << ": the intact header passes";
+        ASSERT_NE(hostLocations.pictureManager, nullptr) << "the intact header passes";
         unloadModule();
 
         put(c.address, c.value, c.width);
         loadModule();
-        EXPECT_EQ(hostLocations.pictureManager, nullptr) << c.context << ": no PictureManager location";
-        EXPECT_EQ(hostLocations.stateStore, nullptr) << c.context << ": no StateStore location";
+        EXPECT_EQ(hostLocations.pictureManager, nullptr) << "no PictureManager location";
+        EXPECT_EQ(hostLocations.stateStore, nullptr) << "no StateStore location";
         Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
         standIn::clearCalls();
-        EXPECT_FALSE(comment("hvx_flip_picture", {1})) << c.context << ": still the plugin's command";
-        EXPECT_FALSE(comment("hvx_get_position", {1, 3, 4})) << c.context << ": still the plugin's command";
-        EXPECT_TRUE(standIn::calls().empty()) << c.context << ": no host routine is called";
+        EXPECT_FALSE(comment("hvx_flip_picture", {1})) << "still the plugin's command";
+        EXPECT_FALSE(comment("hvx_get_position", {1, 3, 4})) << "still the plugin's command";
+        EXPECT_TRUE(standIn::calls().empty()) << "no host routine is called";
         EXPECT_TRUE(picture->image != nullptr && !standIn::madeByPlugin(picture->image))
-            << c.context << ": the picture keeps its own image";
-        EXPECT_EQ(standIn::stateStore()->variableCount, 0) << c.context << ": no variable grows";
+            << "the picture keeps its own image";
+        EXPECT_EQ(standIn::stateStore()->variableCount, 0) << "no variable grows";
     }
     unloadModule();
     standIn::install();

@@ -70,13 +70,14 @@ TEST_F(ImageOpsTest, drawImageCopiesTheRectangleSkippingTheTransparentIndex) {
         {"extreme positions", -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 4, 256},
     };
     for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.context);
         Image* from = hostImageOf(source);
         Image* to = hostImageOf(destination);
         drawImage(to, c.x, c.y, from, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
         Raster expected = destination;
         drawModel(expected, c.x, c.y, source, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
-        EXPECT_EQ(standIn::pixels(to), expected.pixels) << c.context;
-        EXPECT_EQ(standIn::pixels(from), source.pixels) << c.context << ": the source is only read";
+        EXPECT_EQ(standIn::pixels(to), expected.pixels) << "the destination as the pixel model leaves it";
+        EXPECT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
     }
 }
 
@@ -106,11 +107,12 @@ TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomRectangles)
         Image* to = hostImageOf(expected);
         drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
         drawModel(expected, x, y, source, sourceX, sourceY, width, height, transparent);
-        ASSERT_EQ(standIn::pixels(to), expected.pixels)
-            << "round " << round << ": " << sourceWidth << "x" << sourceHeight << " at (" << sourceX
-            << "," << sourceY << ") size " << width << "x" << height << " to " << destinationWidth << "x"
-            << destinationHeight << " at (" << x << "," << y << ") transparent " << transparent;
-        ASSERT_TRUE(hostSawNothingYet()) << "round " << round << " wrote outside an image";
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << sourceWidth << "x" << sourceHeight
+                                          << " at (" << sourceX << "," << sourceY << ") size " << width << "x"
+                                          << height << " to " << destinationWidth << "x" << destinationHeight
+                                          << " at (" << x << "," << y << ") transparent " << transparent);
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the pixels the model leaves";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
     }
 }
 

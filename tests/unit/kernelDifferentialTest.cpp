@@ -123,8 +123,9 @@ TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidthAndIndex) 
         const std::string context = "round " + std::to_string(round) + ": " + std::to_string(width) + "x" +
                                     std::to_string(height) + " strides " + std::to_string(toStride) + "/" +
                                     std::to_string(fromStride) + " transparent " + std::to_string(transparent);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, toSize), "") << context;
-        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), fromSize), 0) << context << ": the source is only read";
+        SCOPED_TRACE(context);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, toSize), "") << "the bytes the plain version leaves";
+        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), fromSize), 0) << "the source is only read";
     }
 }
 
@@ -160,8 +161,9 @@ TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
 
             const std::string context = std::string(kernel.name) + ", round " + std::to_string(round) + ": " +
                                         std::to_string(width) + "x" + std::to_string(height);
-            ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
-            ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << context << ": the source is only read";
+            SCOPED_TRACE(context);
+            ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "the bytes the plain version leaves";
+            ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << "the source is only read";
         }
     }
 }
@@ -188,6 +190,7 @@ TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
                                     std::to_string(height) + " rectangle [" + std::to_string(left) + "," +
                                     std::to_string(right) + ")x[" + std::to_string(top) + "," +
                                     std::to_string(bottom) + ")";
+        SCOPED_TRACE(context);
 
         uint8_t* fastTo = destination.fast.place(before, upper);
         uint8_t* plainTo = destination.plain.place(before, upper);
@@ -195,13 +198,13 @@ TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
         const uint8_t* plainFrom = source.plain.place(pixels, !upper);
         zeroAroundCopy(fastTo, width, height, fastFrom, fromStride, left, right, top, bottom);
         zeroAroundCopyPlain(plainTo, width, height, plainFrom, fromStride, left, right, top, bottom);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "zeroAroundCopy: the bytes the plain version leaves";
 
         fastTo = destination.fast.place(before, upper);
         plainTo = destination.plain.place(before, upper);
         zeroBytes(fastTo, size);
         zeroBytesPlain(plainTo, size);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context << ": zeroBytes";
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "zeroBytes: the bytes the plain version leaves";
     }
 }
 
@@ -237,9 +240,10 @@ TEST_F(OperationDifferentialTest, drawImageMatchesThePixelModelWithClippingAndAn
         context << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
                 << ") of " << source.width << "x" << source.height << " to (" << x << "," << y << ") of "
                 << expected.width << "x" << expected.height << ", transparent " << transparent;
-        ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
-        ASSERT_EQ(standIn::pixels(from), source.pixels) << context.str() << ": the source is only read";
-        ASSERT_TRUE(hostSawNothingYet()) << context.str();
+        SCOPED_TRACE(context.str());
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the pixels the model leaves";
+        ASSERT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
     }
 }
 
@@ -255,10 +259,11 @@ TEST_F(OperationDifferentialTest, drawImageWithinOneImageKeepsThePlainLoopsByteO
         Image* image = hostImageOf(expected);
         drawImage(image, x, y, image, sourceX, sourceY, width, height, transparent);
         drawModel(expected, x, y, expected, sourceX, sourceY, width, height, transparent);
-        ASSERT_EQ(standIn::pixels(image), expected.pixels)
-            << "round " << round << ": " << width << "x" << height << " from (" << sourceX << "," << sourceY
-            << ") to (" << x << "," << y << ") of " << expected.width << "x" << expected.height;
-        ASSERT_TRUE(hostSawNothingYet()) << "round " << round;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << width << "x" << height << " from ("
+                                          << sourceX << "," << sourceY << ") to (" << x << "," << y << ") of "
+                                          << expected.width << "x" << expected.height);
+        ASSERT_EQ(standIn::pixels(image), expected.pixels) << "the pixels the model leaves";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside the image";
     }
 }
 
@@ -283,9 +288,10 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
         context << "round " << round << ": cell " << width << "x" << height << " at (" << cellX << "," << cellY
                 << ") of " << sheet.width << "x" << sheet.height << " into " << expected.width << "x"
                 << expected.height;
-        ASSERT_EQ(standIn::pixels(to), expected.pixels) << context.str();
-        ASSERT_EQ(standIn::pixels(from), sheet.pixels) << context.str() << ": the sheet is only read";
-        ASSERT_TRUE(hostSawNothingYet()) << context.str();
+        SCOPED_TRACE(context.str());
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the pixels the model leaves";
+        ASSERT_EQ(standIn::pixels(from), sheet.pixels) << "the sheet is only read";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
     }
 
     // Into itself: clearing first leaves nothing but zeros to draw.
@@ -302,9 +308,9 @@ TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {
         const Raster source{width, height, randomBytes(random, size_t(width) * height, 1, 0)};
         Image* from = hostImageOf(source);
         Image* copy = mirroredCopy(from, 7);
-        ASSERT_EQ(standIn::pixels(copy), mirrored(source.pixels, width, height))
-            << "width " << width << ", height " << height;
-        ASSERT_TRUE(hostSawNothingYet()) << "width " << width;
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        ASSERT_EQ(standIn::pixels(copy), mirrored(source.pixels, width, height)) << "every row reversed";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
         freeImage(&copy);
     }
 }

@@ -85,7 +85,8 @@ TEST_F(LifecycleTest, scriptParameterReadsOnlyInsideTheParameterArray) {
         {"most negative index", {11}, std::numeric_limits<int32_t>::min(), 0},
     };
     for (const ParameterCase& c : cases) {
-        EXPECT_EQ(scriptParameter(standIn::makeScriptLine(1, c.parameters), c.index), c.expected) << c.context;
+        SCOPED_TRACE(c.context);
+        EXPECT_EQ(scriptParameter(standIn::makeScriptLine(1, c.parameters), c.index), c.expected) << "the value read";
     }
     // An array that must not be touched: out of range means no read at all.
     ScriptLine* line = standIn::makeScriptLine(1, {});

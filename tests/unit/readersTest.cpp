@@ -55,26 +55,29 @@ class ReadersTest : public PluginTest {
 protected:
     // Runs a command and checks that exactly the listed variables changed, to
     // the listed values, without growth and without touching the picture.
-    void expectVariableWrites(const std::string& context, const std::string& command,
-                              const std::vector<double>& numbers, const Writes& writes) {
+    void expectVariableWrites(const std::string& command, const std::vector<double>& numbers,
+                              const Writes& writes) {
         const Picture* picture = standIn::picture(1);
         const std::vector<uint8_t> pictureBefore = bytesOf(picture);
         const std::vector<int32_t> before = allVariables();
         const int32_t countBefore = store().variableCount;
         standIn::clearCalls();
 
-        EXPECT_FALSE(comment(command, numbers)) << context << ": the comment is the plugin's";
+        EXPECT_FALSE(comment(command, numbers)) << "the comment is the plugin's";
 
-        EXPECT_EQ(store().variableCount, countBefore) << context << ": variable count";
-        EXPECT_EQ(allVariables(), withWrites(before, writes)) << context << ": variables after the command";
-        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << context << ": no growth expected";
-        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << context << ": a reader refreshes nothing";
-        EXPECT_EQ(bytesOf(picture), pictureBefore) << context << ": a reader changed the picture";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": no error box";
+        EXPECT_EQ(store().variableCount, countBefore) << "variable count";
+        EXPECT_EQ(allVariables(), withWrites(before, writes)) << "variables after the command";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "no growth expected";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "a reader refreshes nothing";
+        EXPECT_EQ(bytesOf(picture), pictureBefore) << "a reader changed the picture";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
     }
 
     void expectVariableRows(const std::vector<VariableRow>& rows) {
-        for (const VariableRow& row : rows) expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+        for (const VariableRow& row : rows) {
+            SCOPED_TRACE(row.context);
+            expectVariableWrites(row.command, row.numbers, row.writes);
+        }
     }
 
     // Picture 1 with colour 1, 2, 3, 4 and position 31, 32, in a store of six variables.
@@ -120,10 +123,11 @@ TEST_F(ReadersTest, eachReaderWritesItsCurrentValueIntoTheNamedVariable) {
         {"variable numbers truncate", "hvx_get_magnification", {1, 14.9}, {{14, 150}}},
     };
     for (const VariableRow& row : rows) {
-        expectVariableWrites(row.context, row.command, row.numbers, row.writes);
+        SCOPED_TRACE(row.context);
+        expectVariableWrites(row.command, row.numbers, row.writes);
         const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
-        ASSERT_EQ(lookups.size(), 1u) << row.context << ": one lookup";
-        EXPECT_EQ(lookups[0].arguments[1], 1u) << row.context << ": number looked up";
+        ASSERT_EQ(lookups.size(), 1u) << "one lookup";
+        EXPECT_EQ(lookups[0].arguments[1], 1u) << "number looked up";
     }
 }
 
@@ -146,9 +150,10 @@ TEST_F(ReadersTest, valuesConvertByTruncationAndSaturation) {
         {"largest int32 with a fraction", 2147483647.5, int32Max},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         picture->currentX = row.value;
         picture->currentY = row.value;
-        expectVariableWrites(row.context, "hvx_get_position", {1, 1, 2}, {{1, row.expected}, {2, row.expected}});
+        expectVariableWrites("hvx_get_position", {1, 1, 2}, {{1, row.expected}, {2, row.expected}});
     }
 }
 
@@ -190,7 +195,10 @@ TEST_F(ReadersTest, variableAtTheCountIsWrittenInPlaceAndOnePastGrowsByOne) {
     picture->currentMagnification = 123;
     standIn::setVariables(10);
 
-    expectVariableWrites("number equal to the count", "hvx_get_magnification", {1, 10}, {{10, 123}});
+    {
+        SCOPED_TRACE("number equal to the count");
+        expectVariableWrites("hvx_get_magnification", {1, 10}, {{10, 123}});
+    }
 
     const std::vector<int32_t> before = allVariables();
     standIn::clearCalls();
@@ -236,17 +244,18 @@ TEST_F(ReadersTest, growingSwitchesTurnsTheGapOffAndSetsTheCount) {
         {"picture never flipped", 2, 0},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         standIn::setSwitches(0);
         standIn::clearCalls();
         comment("hvx_is_flipped", {static_cast<double>(row.pictureNumber), 7});
-        ASSERT_EQ(store().switchCount, 7) << row.context << ": count grows to exactly the number";
+        ASSERT_EQ(store().switchCount, 7) << "count grows to exactly the number";
         const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, row.expected};
-        EXPECT_EQ(allSwitches(), expected) << row.context << ": switches 1 to 6 off, 7 written";
+        EXPECT_EQ(allSwitches(), expected) << "switches 1 to 6 off, 7 written";
         const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
-        ASSERT_EQ(resizes.size(), 1u) << row.context << ": one resizeBuffer";
+        ASSERT_EQ(resizes.size(), 1u) << "one resizeBuffer";
         EXPECT_EQ(resizes[0].arguments[0], address(&store().switches))
-            << row.context << ": resizeBuffer gets the switches pointer";
-        EXPECT_EQ(resizes[0].arguments[1], 7u) << row.context << ": bytes for 7 switches";
+            << "resizeBuffer gets the switches pointer";
+        EXPECT_EQ(resizes[0].arguments[1], 7u) << "bytes for 7 switches";
     }
 }
 
@@ -267,13 +276,14 @@ TEST_F(ReadersTest, switchNumbersBelowOneOrAtTheCountDoNotGrow) {
         {"switch inside the array", 4, 4},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         std::vector<uint8_t> expected = allSwitches();
         if (row.changed != 0) expected[row.changed - 1] = 1;
         standIn::clearCalls();
         comment("hvx_is_flipped", {1, row.switchNumber});
-        EXPECT_EQ(store().switchCount, 10) << row.context << ": switch count";
-        EXPECT_EQ(allSwitches(), expected) << row.context << ": switches after the command";
-        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << row.context << ": no growth";
+        EXPECT_EQ(store().switchCount, 10) << "switch count";
+        EXPECT_EQ(allSwitches(), expected) << "switches after the command";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "no growth";
     }
 }
 
@@ -310,8 +320,9 @@ TEST_F(ReadersTest, rotationAngleReadsAsDegreesWithoutWrap) {
         {"beyond int32 saturates", 1e10, int32Max},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         picture->rotationAngle = row.units;
-        expectVariableWrites(row.context, "hvx_get_rotation_angle", {1, 2}, {{2, row.degrees}});
+        expectVariableWrites("hvx_get_rotation_angle", {1, 2}, {{2, row.degrees}});
     }
 }
 
@@ -330,9 +341,10 @@ TEST_F(ReadersTest, rotationAngleSetThenReadRoundsDown) {
         {"full turn reads as none", 360, 0},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         comment("hvx_set_rotation_angle", {1, row.degreesSet});
         comment("hvx_get_rotation_angle", {1, 1});
-        EXPECT_EQ(store().variables[0], row.degreesRead) << row.context << ": " << row.degreesSet << " degrees set";
+        EXPECT_EQ(store().variables[0], row.degreesRead) << "variable 1 after setting " << row.degreesSet << " degrees";
     }
 }
 
@@ -355,13 +367,14 @@ TEST_F(ReadersTest, isFlippedFollowsTheFlipStateWithoutLookingThePictureUp) {
         {"after the erase line", [] { eraseLine({1}); }, 1, 0},
     };
     for (const Step& step : steps) {
+        SCOPED_TRACE(step.context);
         step.action();
         store().switches[2] = standIn::arrayFill;
         standIn::clearCalls();
-        EXPECT_FALSE(comment("hvx_is_flipped", {step.pictureNumber, 3})) << step.context << ": plugin's comment";
-        EXPECT_EQ(store().switches[2], step.expected) << step.context << ": switch 3";
-        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << step.context << ": no picture lookup";
-        EXPECT_EQ(store().switchCount, 3) << step.context << ": switch count";
+        EXPECT_FALSE(comment("hvx_is_flipped", {step.pictureNumber, 3})) << "plugin's comment";
+        EXPECT_EQ(store().switches[2], step.expected) << "switch 3";
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "no picture lookup";
+        EXPECT_EQ(store().switchCount, 3) << "switch count";
     }
 }
 
@@ -372,14 +385,15 @@ TEST_F(ReadersTest, missingPictureWritesNoVariable) {
     const char* commands[] = {"hvx_get_color",          "hvx_get_position",       "hvx_get_transparency",
                               "hvx_get_magnification", "hvx_get_rotation_angle", "hvx_get_effect_strength"};
     for (const char* command : commands) {
+        SCOPED_TRACE(command);
         standIn::clearCalls();
         // Slots 1 and 2 exist; slots 3 and 4 would make the array grow.
-        EXPECT_FALSE(comment(command, {9, 1, 2, 3, 4})) << command << ": plugin's comment";
-        EXPECT_EQ(store().variableCount, 2) << command << ": variable count";
-        EXPECT_EQ(allVariables(), before) << command << ": variables";
-        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << command << ": no growth";
-        EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << command << ": one lookup";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << command << ": no error box";
+        EXPECT_FALSE(comment(command, {9, 1, 2, 3, 4})) << "plugin's comment";
+        EXPECT_EQ(store().variableCount, 2) << "variable count";
+        EXPECT_EQ(allVariables(), before) << "variables";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "no growth";
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << "one lookup";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
     }
 }
 

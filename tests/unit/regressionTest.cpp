@@ -35,15 +35,15 @@ TEST_F(RegressionTest, aFrameWhosePixelCountDoesNotFitAnInt32IsRefusedOnAnEmptyS
         standIn::clearCalls();
 
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
-            << c.context << ": still the plugin's command";
+            << "still the plugin's command";
 
         expectOneErrorBox(standIn::badResolutionText);
-        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": no image is resized";
-        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no sheet image is made";
-        EXPECT_EQ(sheetTable.count(number), 0u) << c.context << ": no entry";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "no image is resized";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no sheet image is made";
+        EXPECT_EQ(sheetTable.count(number), 0u) << "no entry";
         EXPECT_TRUE(picture->image == first && picture->secondaryImage == second &&
                     first->width == c.width && second->height == c.secondaryHeight)
-            << c.context << ": the picture keeps its images as they were";
+            << "the picture keeps its images as they were";
         ++number;
     }
 }

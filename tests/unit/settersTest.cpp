@@ -22,18 +22,16 @@ struct SetterCase {
     const char* command;
     std::vector<double> numbers;  // parameter 0 is the picture number
     std::vector<FieldRange> written;
-    std::function<void(const Picture&, const std::string&)> expectValues;
+    std::function<void(const Picture&)> expectValues;
 };
 
-void expectColor(const Picture& picture, const std::string& context, std::vector<int32_t> expected) {
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(picture.targetColor[k], expected[k]) << context << ": targetColor element " << k;
-    }
+void expectColor(const Picture& picture, std::vector<int32_t> expected) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(picture.targetColor[k], expected[k]) << "targetColor element " << k;
 }
 
-void expectTransparency(const Picture& picture, const std::string& context, int32_t expected) {
-    EXPECT_EQ(picture.targetTransparency[0], expected) << context << ": targetTransparency element 0";
-    EXPECT_EQ(picture.targetTransparency[1], expected) << context << ": targetTransparency element 1";
+void expectTransparency(const Picture& picture, int32_t expected) {
+    EXPECT_EQ(picture.targetTransparency[0], expected) << "targetTransparency element 0";
+    EXPECT_EQ(picture.targetTransparency[1], expected) << "targetTransparency element 1";
 }
 
 class SettersTest : public PluginTest {
@@ -42,11 +40,11 @@ protected:
     // that it wrote exactly its fields with the expected values, then had the
     // host refresh that picture once, after looking it up.
     void runSetterCase(const SetterCase& row) {
-        const std::string context = row.context;
+        SCOPED_TRACE(row.context);
         Picture* picture = standIn::picture(1);
         Picture* neighbour = standIn::picture(2);
-        ASSERT_NE(picture, nullptr) << context << ": picture 1 missing from the stand-in";
-        ASSERT_NE(neighbour, nullptr) << context << ": picture 2 missing from the stand-in";
+        ASSERT_NE(picture, nullptr) << "picture 1 missing from the stand-in";
+        ASSERT_NE(neighbour, nullptr) << "picture 2 missing from the stand-in";
         // The fields start from the fill so that a value left from an earlier row cannot pass.
         for (const FieldRange& range : row.written) {
             std::memset(reinterpret_cast<uint8_t*>(picture) + range.offset, standIn::recordFill, range.size);
@@ -55,23 +53,23 @@ protected:
         const std::vector<uint8_t> neighbourBefore = bytesOf(neighbour);
         standIn::clearCalls();
 
-        EXPECT_FALSE(comment(row.command, row.numbers)) << context << ": the comment is the plugin's";
+        EXPECT_FALSE(comment(row.command, row.numbers)) << "the comment is the plugin's";
 
         EXPECT_EQ(changedOutside(before, bytesOf(picture), row.written), "")
-            << context << ": bytes changed outside the written fields at these offsets";
-        EXPECT_EQ(bytesOf(neighbour), neighbourBefore) << context << ": another picture changed";
-        row.expectValues(*picture, context);
+            << "bytes changed outside the written fields at these offsets";
+        EXPECT_EQ(bytesOf(neighbour), neighbourBefore) << "another picture changed";
+        row.expectValues(*picture);
 
         const std::vector<standIn::Call>& calls = standIn::calls();
-        ASSERT_EQ(calls.size(), 2u) << context << ": expected findPicture then refreshPicture and nothing else";
-        EXPECT_EQ(calls[0].routine, Routine::findPicture) << context << ": first call";
-        EXPECT_EQ(calls[0].arguments[1], 1u) << context << ": picture number given to findPicture";
-        EXPECT_EQ(calls[0].result, address(picture)) << context << ": findPicture result";
-        EXPECT_EQ(calls[1].routine, Routine::refreshPicture) << context << ": last call";
+        ASSERT_EQ(calls.size(), 2u) << "expected findPicture then refreshPicture and nothing else";
+        EXPECT_EQ(calls[0].routine, Routine::findPicture) << "first call";
+        EXPECT_EQ(calls[0].arguments[1], 1u) << "picture number given to findPicture";
+        EXPECT_EQ(calls[0].result, address(picture)) << "findPicture result";
+        EXPECT_EQ(calls[1].routine, Routine::refreshPicture) << "last call";
         EXPECT_EQ(calls[1].arguments[0], calls[0].result)
-            << context << ": refreshPicture gets the picture findPicture returned";
-        EXPECT_EQ(std::vector<uint8_t>(calls[1].pictureBytes.begin(), calls[1].pictureBytes.end()), bytesOf(picture)) << context << ": refreshPicture comes after every store";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << context << ": a setter shows no error box";
+            << "refreshPicture gets the picture findPicture returned";
+        EXPECT_EQ(std::vector<uint8_t>(calls[1].pictureBytes.begin(), calls[1].pictureBytes.end()), bytesOf(picture)) << "refreshPicture comes after every store";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "a setter shows no error box";
     }
 };
 
@@ -81,39 +79,39 @@ TEST_F(SettersTest, eachSetterWritesExactlyItsFieldsThenRefreshesOnce) {
     const std::vector<SetterCase> rows = {
         {"colour truncates toward zero", "hvx_set_color", {1, 12.9, -12.9, 0.5, 255},
          {pictureField(targetColor)},
-         [](const Picture& p, const std::string& c) { expectColor(p, c, {12, -12, 0, 255}); }},
+         [](const Picture& p) { expectColor(p, {12, -12, 0, 255}); }},
         {"colour is not clamped", "hvx_set_color", {1, 300, -50, 1000.7, -256}, {pictureField(targetColor)},
-         [](const Picture& p, const std::string& c) { expectColor(p, c, {300, -50, 1000, -256}); }},
+         [](const Picture& p) { expectColor(p, {300, -50, 1000, -256}); }},
         {"position keeps its fractions", "hvx_set_position", {1, 10.75, -3.5},
          {pictureField(targetX), pictureField(targetY)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetX, 10.75) << c << ": targetX";
-             EXPECT_EQ(p.targetY, -3.5) << c << ": targetY";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetX, 10.75) << "targetX";
+             EXPECT_EQ(p.targetY, -3.5) << "targetY";
          }},
         {"transparency into both elements", "hvx_set_transparency", {1, 60.8},
          {pictureField(targetTransparency)},
-         [](const Picture& p, const std::string& c) { expectTransparency(p, c, 60); }},
+         [](const Picture& p) { expectTransparency(p, 60); }},
         {"transparency is not clamped", "hvx_set_transparency", {1, -40}, {pictureField(targetTransparency)},
-         [](const Picture& p, const std::string& c) { expectTransparency(p, c, -40); }},
+         [](const Picture& p) { expectTransparency(p, -40); }},
         {"magnification truncates", "hvx_set_magnification", {1, 250.5}, {pictureField(targetMagnification)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetMagnification, 250) << c << ": targetMagnification";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetMagnification, 250) << "targetMagnification";
          }},
         {"magnification is not clamped", "hvx_set_magnification", {1, -100},
          {pictureField(targetMagnification)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetMagnification, -100) << c << ": targetMagnification";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetMagnification, -100) << "targetMagnification";
          }},
         {"rotation angle in 256ths", "hvx_set_rotation_angle", {1, 90}, {pictureField(rotationAngle)},
-         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 64.0) << c << ": rotationAngle"; }},
+         [](const Picture& p) { EXPECT_EQ(p.rotationAngle, 64.0) << "rotationAngle"; }},
         {"effect strength is not clamped", "hvx_set_effect_strength", {1, 99999.9},
          {pictureField(targetEffectStrength)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetEffectStrength, 99999) << c << ": targetEffectStrength";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetEffectStrength, 99999) << "targetEffectStrength";
          }},
         {"negative effect strength", "hvx_set_effect_strength", {1, -7.8}, {pictureField(targetEffectStrength)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetEffectStrength, -7) << c << ": targetEffectStrength";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetEffectStrength, -7) << "targetEffectStrength";
          }},
     };
     for (const SetterCase& row : rows) runSetterCase(row);
@@ -125,33 +123,33 @@ TEST_F(SettersTest, parametersBeyondInt32OrNotANumberSaturate) {
     const std::vector<SetterCase> rows = {
         {"colour: NaN, beyond both limits, just past the top", "hvx_set_color",
          {1, notANumber, 1e10, -1e10, 2147483648.0}, {pictureField(targetColor)},
-         [](const Picture& p, const std::string& c) { expectColor(p, c, {0, int32Max, int32Min, int32Max}); }},
+         [](const Picture& p) { expectColor(p, {0, int32Max, int32Min, int32Max}); }},
         {"transparency NaN", "hvx_set_transparency", {1, notANumber}, {pictureField(targetTransparency)},
-         [](const Picture& p, const std::string& c) { expectTransparency(p, c, 0); }},
+         [](const Picture& p) { expectTransparency(p, 0); }},
         {"magnification infinite", "hvx_set_magnification", {1, infinity}, {pictureField(targetMagnification)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetMagnification, int32Max) << c << ": targetMagnification";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetMagnification, int32Max) << "targetMagnification";
          }},
         {"effect strength minus infinity", "hvx_set_effect_strength", {1, -infinity},
          {pictureField(targetEffectStrength)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.targetEffectStrength, int32Min) << c << ": targetEffectStrength";
+         [](const Picture& p) {
+             EXPECT_EQ(p.targetEffectStrength, int32Min) << "targetEffectStrength";
          }},
         {"rotation NaN", "hvx_set_rotation_angle", {1, notANumber}, {pictureField(rotationAngle)},
-         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 0.0) << c << ": rotationAngle"; }},
+         [](const Picture& p) { EXPECT_EQ(p.rotationAngle, 0.0) << "rotationAngle"; }},
         {"rotation quotient above int32 saturates, then wraps", "hvx_set_rotation_angle", {1, 1e12},
          {pictureField(rotationAngle)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_EQ(p.rotationAngle, 255.0) << c << ": rotationAngle";
+         [](const Picture& p) {
+             EXPECT_EQ(p.rotationAngle, 255.0) << "rotationAngle";
          }},
         {"rotation quotient below int32 saturates, then wraps", "hvx_set_rotation_angle", {1, -1e12},
          {pictureField(rotationAngle)},
-         [](const Picture& p, const std::string& c) { EXPECT_EQ(p.rotationAngle, 0.0) << c << ": rotationAngle"; }},
+         [](const Picture& p) { EXPECT_EQ(p.rotationAngle, 0.0) << "rotationAngle"; }},
         {"position stores even NaN and infinity as given", "hvx_set_position", {1, notANumber, -infinity},
          {pictureField(targetX), pictureField(targetY)},
-         [](const Picture& p, const std::string& c) {
-             EXPECT_TRUE(std::isnan(p.targetX)) << c << ": targetX holds " << p.targetX;
-             EXPECT_EQ(p.targetY, -infinity) << c << ": targetY";
+         [](const Picture& p) {
+             EXPECT_TRUE(std::isnan(p.targetX)) << "targetX holds " << p.targetX;
+             EXPECT_EQ(p.targetY, -infinity) << "targetY";
          }},
     };
     for (const SetterCase& row : rows) runSetterCase(row);
@@ -181,11 +179,12 @@ TEST_F(SettersTest, rotationAngleFollowsTheDegreeRule) {
         {"minus two degrees wraps", -2, 255},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         picture->rotationAngle = -12345.5;  // a value no row expects
         standIn::clearCalls();
         comment("hvx_set_rotation_angle", {1, row.degrees});
-        EXPECT_EQ(picture->rotationAngle, row.units) << row.context << ": " << row.degrees << " degrees";
-        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << row.context << ": refreshPicture calls";
+        EXPECT_EQ(picture->rotationAngle, row.units) << "rotationAngle for " << row.degrees << " degrees";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << "refreshPicture calls";
     }
 }
 
@@ -231,16 +230,17 @@ TEST_F(SettersTest, missingPictureGetsNothingWrittenAndNoRefresh) {
         {"effect strength", "hvx_set_effect_strength"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
         standIn::clearCalls();
-        EXPECT_FALSE(comment(row.command, {9, 5, 6, 7, 8})) << row.context << ": the comment is the plugin's";
+        EXPECT_FALSE(comment(row.command, {9, 5, 6, 7, 8})) << "the comment is the plugin's";
         const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
-        ASSERT_EQ(lookups.size(), 1u) << row.context << ": one lookup";
-        EXPECT_EQ(lookups[0].arguments[1], 9u) << row.context << ": number looked up";
-        EXPECT_EQ(lookups[0].result, 0u) << row.context << ": the stand-in has no picture 9";
-        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << row.context << ": no refresh without a picture";
-        EXPECT_EQ(standIn::calls().size(), 1u) << row.context << ": nothing but the lookup";
-        EXPECT_EQ(bytesOf(present), before) << row.context << ": picture 1 changed";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << row.context << ": no error box";
+        ASSERT_EQ(lookups.size(), 1u) << "one lookup";
+        EXPECT_EQ(lookups[0].arguments[1], 9u) << "number looked up";
+        EXPECT_EQ(lookups[0].result, 0u) << "the stand-in has no picture 9";
+        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "no refresh without a picture";
+        EXPECT_EQ(standIn::calls().size(), 1u) << "nothing but the lookup";
+        EXPECT_EQ(bytesOf(present), before) << "picture 1 changed";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
     }
 }
 

@@ -65,15 +65,16 @@ ImageSnapshot snapshotOf(const Image* image) {
 }
 
 void expectUnchanged(const Image* now, const ImageSnapshot& before, const std::string& what) {
-    EXPECT_EQ(now, before.image) << what << ": the picture still holds the same image";
+    SCOPED_TRACE(what);
+    EXPECT_EQ(now, before.image) << "the picture still holds the same image";
     if (now == nullptr || now != before.image) return;
-    EXPECT_TRUE(standIn::isLiveImage(now)) << what << ": the image is still live";
-    EXPECT_EQ(now->width, before.raster.width) << what << ": width kept";
-    EXPECT_EQ(now->height, before.raster.height) << what << ": height kept";
+    EXPECT_TRUE(standIn::isLiveImage(now)) << "the image is still live";
+    EXPECT_EQ(now->width, before.raster.width) << "width kept";
+    EXPECT_EQ(now->height, before.raster.height) << "height kept";
     EXPECT_TRUE(samePixels(standIn::pixels(now), before.raster.pixels, before.raster.width))
-        << what << ": pixels kept";
-    EXPECT_EQ(now->maskFlag, before.maskFlag) << what << ": Image.maskFlag kept";
-    EXPECT_TRUE(paletteOf(now) == before.palette) << what << ": palette kept";
+        << "pixels kept";
+    EXPECT_EQ(now->maskFlag, before.maskFlag) << "Image.maskFlag kept";
+    EXPECT_TRUE(paletteOf(now) == before.palette) << "palette kept";
 }
 
 bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
@@ -181,13 +182,13 @@ TEST_F(SpriteSheetTest, theFirstImageIsNotClearedBeforeItsFirstCellIsDrawn) {
         SCOPED_TRACE(c.context);
         Picture* picture = standIn::addPicture(number, c.width, c.height, c.width, c.height);
         standIn::messageBoxes().clear();
-        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << c.context << ": answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": 0 is a multiple of 32, no error";
-        ASSERT_NE(sheetFor(number), nullptr) << c.context << ": the sheet is made";
-        EXPECT_EQ(picture->image->width, 32) << c.context << ": resized to a frame";
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << "answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "0 is a multiple of 32, no error";
+        ASSERT_NE(sheetFor(number), nullptr) << "the sheet is made";
+        EXPECT_EQ(picture->image->width, 32) << "resized to a frame";
         EXPECT_EQ(standIn::pixels(picture->image), std::vector<uint8_t>(32 * 32, standIn::newPixelFill))
-            << c.context << ": the resized image keeps what setImageSize left; it is not cleared";
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+            << "the resized image keeps what setImageSize left; it is not cleared";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         ++number;
     }
 }
@@ -239,25 +240,25 @@ TEST_F(SpriteSheetTest, creationCutsTheSheetFromImagesOfEveryShape) {
         standIn::messageBoxes().clear();
 
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), double(c.frameWidth), double(c.frameHeight)}))
-            << c.context << ": answer";
+            << "answer";
 
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": the frame divides, no error";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "the frame divides, no error";
         const SpriteSheet* sheet = sheetFor(number);
-        ASSERT_NE(sheet, nullptr) << c.context << ": sheet made";
-        ASSERT_EQ(sheet->sheetImage->width, c.sheetWidth) << c.context << ": sheet width";
-        ASSERT_EQ(sheet->sheetImage->height, c.sheetHeight) << c.context << ": sheet height";
+        ASSERT_NE(sheet, nullptr) << "sheet made";
+        ASSERT_EQ(sheet->sheetImage->width, c.sheetWidth) << "sheet width";
+        ASSERT_EQ(sheet->sheetImage->height, c.sheetHeight) << "sheet height";
         const Raster expected = referenceSheet(first, second, c.sheetWidth, c.sheetHeight);
         EXPECT_TRUE(samePixels(standIn::pixels(sheet->sheetImage), expected.pixels, c.sheetWidth))
-            << c.context << ": sheet content";
-        EXPECT_EQ(picture->image->width, c.frameWidth) << c.context << ": first image width";
-        EXPECT_EQ(picture->image->height, c.frameHeight) << c.context << ": first image height";
+            << "sheet content";
+        EXPECT_EQ(picture->image->width, c.frameWidth) << "first image width";
+        EXPECT_EQ(picture->image->height, c.frameHeight) << "first image height";
         EXPECT_TRUE(samePixels(standIn::pixels(picture->image), referenceFirstCell(expected, c.frameWidth, c.frameHeight),
                                c.frameWidth))
-            << c.context << ": first image shows the top-left cell";
-        EXPECT_EQ(picture->secondaryImage->width, c.frameWidth) << c.context << ": second image width";
-        EXPECT_EQ(picture->secondaryImage->height, c.frameHeight) << c.context << ": second image height";
-        EXPECT_EQ(picture->secondaryImage->maskFlag, 1) << c.context << ": second image's mask flag";
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+            << "first image shows the top-left cell";
+        EXPECT_EQ(picture->secondaryImage->width, c.frameWidth) << "second image width";
+        EXPECT_EQ(picture->secondaryImage->height, c.frameHeight) << "second image height";
+        EXPECT_EQ(picture->secondaryImage->maskFlag, 1) << "second image's mask flag";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         ++number;
     }
 }
@@ -278,16 +279,16 @@ TEST_F(SpriteSheetTest, frameSizesAreTruncatedTowardZeroAsIsThePictureNumber) {
         Picture* picture = paintedPicture(c.number);
         standIn::messageBoxes().clear();
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, c.frameWidth, c.frameHeight}))
-            << c.context << ": answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": the truncated size divides 128 x 64";
+            << "answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "the truncated size divides 128 x 64";
         const SpriteSheet* sheet = sheetFor(c.number);
-        ASSERT_NE(sheet, nullptr) << c.context << ": sheet made under the truncated number";
-        EXPECT_EQ(sheet->frameWidth, c.width) << c.context << ": frame width";
-        EXPECT_EQ(sheet->frameHeight, c.height) << c.context << ": frame height";
-        EXPECT_EQ(picture->image->width, c.width) << c.context << ": first image width";
-        EXPECT_EQ(picture->image->height, c.height) << c.context << ": first image height";
-        EXPECT_EQ(picture->secondaryImage->width, c.width) << c.context << ": second image width";
-        EXPECT_EQ(picture->secondaryImage->height, c.height) << c.context << ": second image height";
+        ASSERT_NE(sheet, nullptr) << "sheet made under the truncated number";
+        EXPECT_EQ(sheet->frameWidth, c.width) << "frame width";
+        EXPECT_EQ(sheet->frameHeight, c.height) << "frame height";
+        EXPECT_EQ(picture->image->width, c.width) << "first image width";
+        EXPECT_EQ(picture->image->height, c.height) << "first image height";
+        EXPECT_EQ(picture->secondaryImage->width, c.width) << "second image width";
+        EXPECT_EQ(picture->secondaryImage->height, c.height) << "second image height";
     }
 }
 
@@ -318,18 +319,18 @@ TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothi
         standIn::clearCalls();
 
         EXPECT_FALSE(comment("hvx_create_sprite_sheet", {double(number), c.frameWidth, c.frameHeight}))
-            << c.context << ": still the plugin's comment";
+            << "still the plugin's comment";
 
         expectOneErrorBox(badResolutionText);
-        EXPECT_EQ(sheetFor(number), nullptr) << c.context << ": no sheet entered";
-        EXPECT_EQ(standIn::pluginImageCount(), 0u) << c.context << ": no image made";
-        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image constructed";
-        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << c.context << ": nothing resized";
-        EXPECT_EQ(standIn::callCount(Routine::applyPalette), 0u) << c.context << ": no palette applied";
-        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
-        expectUnchanged(picture->image, first, std::string(c.context) + ", first image");
-        expectUnchanged(picture->secondaryImage, second, std::string(c.context) + ", second image");
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+        EXPECT_EQ(sheetFor(number), nullptr) << "no sheet entered";
+        EXPECT_EQ(standIn::pluginImageCount(), 0u) << "no image made";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image constructed";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "nothing resized";
+        EXPECT_EQ(standIn::callCount(Routine::applyPalette), 0u) << "no palette applied";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing freed";
+        expectUnchanged(picture->image, first, "first image");
+        expectUnchanged(picture->secondaryImage, second, "second image");
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         ++number;
     }
 }
@@ -516,15 +517,15 @@ TEST_F(SpriteSheetTest, creationForANumberWithoutAPictureDoesNothing) {
         standIn::setPictureManagerPresent(c.managerPresent);
         standIn::clearCalls();
         standIn::messageBoxes().clear();
-        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, 32, 32})) << c.context << ": answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << c.context << ": nothing reported";
-        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << c.context << ": no image made";
-        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << c.context << ": nothing freed";
-        EXPECT_EQ(sheetTable.size(), 1u) << c.context << ": no entry added or removed";
-        ASSERT_NE(sheetFor(1), nullptr) << c.context << ": picture 1 keeps its sheet";
-        EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << c.context << ": with its sheet image";
+        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, 32, 32})) << "answer";
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing reported";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image made";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing freed";
+        EXPECT_EQ(sheetTable.size(), 1u) << "no entry added or removed";
+        ASSERT_NE(sheetFor(1), nullptr) << "picture 1 keeps its sheet";
+        EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << "with its sheet image";
         standIn::setPictureManagerPresent(true);
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }
 }
 
@@ -550,36 +551,36 @@ TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
         std::vector<ImageSnapshot> images;
         for (int32_t number : numbers) {
             paintedPicture(number);
-            ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << c.context << ": set-up";
-            ASSERT_NE(sheetFor(number), nullptr) << c.context << ": set-up sheet " << number;
+            ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << "set-up";
+            ASSERT_NE(sheetFor(number), nullptr) << "set-up sheet " << number;
             images.push_back(snapshotOf(standIn::picture(number)->image));
         }
         const SheetTable before = sheetTable;
         standIn::clearCalls();
 
         EXPECT_TRUE(onEventCommand(standIn::makeScriptLine(c.code, c.parameters)))
-            << c.context << ": the notification is always answered true";
+            << "the notification is always answered true";
 
-        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << c.context << ": no picture is looked up";
+        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "no picture is looked up";
         EXPECT_EQ(standIn::callCount(Routine::destroyImage), c.dropsSome ? 1u : 0u)
-            << c.context << ": sheet images freed";
+            << "sheet images freed";
         for (size_t k = 0; k < before.size(); ++k) {
             const int32_t number = numbers[k];
             const bool gone = c.dropsSome && number == c.dropped;
             const SpriteSheet* sheet = sheetFor(number);
             if (gone) {
-                EXPECT_EQ(sheet, nullptr) << c.context << ": the sheet of " << number << " is dropped";
+                EXPECT_EQ(sheet, nullptr) << "the sheet of " << number << " is dropped";
                 EXPECT_GE(callIndex(Routine::destroyImage, before.at(number).sheetImage), 0)
-                    << c.context << ": through destroyImage of its sheet image";
+                    << "through destroyImage of its sheet image";
             } else {
-                ASSERT_NE(sheet, nullptr) << c.context << ": the sheet of " << number << " stays";
-                EXPECT_EQ(sheet->sheetImage, before.at(number).sheetImage) << c.context << ": with its image";
-                EXPECT_TRUE(standIn::isLiveImage(sheet->sheetImage)) << c.context << ": which is live";
+                ASSERT_NE(sheet, nullptr) << "the sheet of " << number << " stays";
+                EXPECT_EQ(sheet->sheetImage, before.at(number).sheetImage) << "with its image";
+                EXPECT_TRUE(standIn::isLiveImage(sheet->sheetImage)) << "which is live";
             }
             expectUnchanged(standIn::picture(number)->image, images[k],
-                            std::string(c.context) + ": first image of picture " + std::to_string(number));
+                            "first image of picture " + std::to_string(number));
         }
-        EXPECT_TRUE(hostSawNothingYet()) << c.context;
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         clearSpriteSheets();
     }
 }

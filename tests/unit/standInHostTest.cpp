@@ -137,11 +137,12 @@ TEST_F(StandInHostTest, imageRoutinesMakeSizeAndFreeImages) {
     };
     for (size_t i = 0; i < 4; ++i) {
         const char* name = standIn::routineName(expected[i].routine);
+        SCOPED_TRACE(name);
         EXPECT_EQ(log[i].routine, expected[i].routine) << "call " << i << " is " << name;
-        EXPECT_EQ(log[i].arguments[0], expected[i].eax) << name << " EAX";
-        EXPECT_EQ(log[i].arguments[1], expected[i].edx) << name << " EDX";
-        EXPECT_EQ(log[i].arguments[2], expected[i].ecx) << name << " ECX";
-        EXPECT_EQ(log[i].result, expected[i].result) << name << " result";
+        EXPECT_EQ(log[i].arguments[0], expected[i].eax) << "EAX";
+        EXPECT_EQ(log[i].arguments[1], expected[i].edx) << "EDX";
+        EXPECT_EQ(log[i].arguments[2], expected[i].ecx) << "ECX";
+        EXPECT_EQ(log[i].result, expected[i].result) << "result";
     }
     standIn::checkGuards();
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
@@ -168,6 +169,7 @@ TEST_F(StandInHostTest, resizeBufferKeepsOldBytesAndFillsNewOnes) {
         {"switches grown", false, 3, 9},   {"switches from none", false, 0, 5},
     };
     for (const Case& row : cases) {
+        SCOPED_TRACE(row.context);
         standIn::install();
         StateStore* store = standIn::stateStore();
         standIn::setVariables(row.variables ? row.count : 2);
@@ -177,26 +179,26 @@ TEST_F(StandInHostTest, resizeBufferKeepsOldBytesAndFillsNewOnes) {
         const size_t oldSize = row.variables ? row.count * sizeof(int32_t) : row.count;
         EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(*block), static_cast<uint8_t*>(*block) + oldSize),
                   std::vector<uint8_t>(oldSize, standIn::arrayFill))
-            << row.context << ": arrays start with the array fill";
+            << "arrays start with the array fill";
         for (size_t i = 0; i < oldSize; ++i) static_cast<uint8_t*>(*block)[i] = static_cast<uint8_t>(i + 1);
         const void* before = *block;
 
         resizeBuffer(block, row.newSize);
 
-        EXPECT_NE(*block, before) << row.context << ": a fresh block";
+        EXPECT_NE(*block, before) << "a fresh block";
         const auto* bytes = static_cast<const uint8_t*>(*block);
         for (size_t i = 0; i < static_cast<size_t>(row.newSize); ++i) {
             const uint8_t wanted = i < oldSize ? static_cast<uint8_t>(i + 1) : standIn::grownFill;
-            ASSERT_EQ(bytes[i], wanted) << row.context << ": byte " << i;
+            ASSERT_EQ(bytes[i], wanted) << "byte " << i;
         }
-        EXPECT_EQ(store->variableCount, row.variables ? row.count : 2) << row.context << ": variable count untouched";
-        EXPECT_EQ(store->switchCount, row.variables ? 2 : row.count) << row.context << ": switch count untouched";
+        EXPECT_EQ(store->variableCount, row.variables ? row.count : 2) << "variable count untouched";
+        EXPECT_EQ(store->switchCount, row.variables ? 2 : row.count) << "switch count untouched";
         // The new block is guarded exactly at its new size.
         standIn::checkGuards();
-        EXPECT_TRUE(standIn::violations().empty()) << row.context << ": " << allViolations();
+        EXPECT_TRUE(standIn::violations().empty()) << "intact at the new size: " << allViolations();
         const_cast<uint8_t*>(bytes)[row.newSize] ^= 0xFF;
         standIn::checkGuards();
-        EXPECT_EQ(standIn::violations().size(), 1u) << row.context << ": write behind the new size found";
+        EXPECT_EQ(standIn::violations().size(), 1u) << "write behind the new size found";
     }
 }
 
@@ -252,12 +254,13 @@ TEST_F(StandInHostTest, badArgumentsAreViolations) {
          [] { refreshPicture(reinterpret_cast<Picture*>(standIn::stateStore())); }, "refreshPicture: "},
     };
     for (const Case& row : cases) {
+        SCOPED_TRACE(row.context);
         standIn::install();
         row.action();
-        ASSERT_EQ(standIn::violations().size(), 1u) << row.context << ": " << allViolations();
+        ASSERT_EQ(standIn::violations().size(), 1u) << "one violation: " << allViolations();
         EXPECT_NE(standIn::violations()[0].find(row.expected), std::string::npos)
-            << row.context << ": " << allViolations();
-        EXPECT_FALSE(standIn::calls().empty()) << row.context << ": the bad call is logged too";
+            << "the violation names the fault: " << allViolations();
+        EXPECT_FALSE(standIn::calls().empty()) << "the bad call is logged too";
     }
 }
 
@@ -290,17 +293,18 @@ TEST_F(StandInHostTest, guardDamageIsFound) {
          "image class reference word"},
     };
     for (const Case& row : cases) {
+        SCOPED_TRACE(row.context);
         standIn::install();
         uint8_t* target = row.target();
         standIn::checkGuards();
-        ASSERT_TRUE(standIn::violations().empty()) << row.context << ": intact first: " << allViolations();
+        ASSERT_TRUE(standIn::violations().empty()) << "intact first: " << allViolations();
         *target = static_cast<uint8_t>(~*target);
         standIn::checkGuards();
-        ASSERT_EQ(standIn::violations().size(), 1u) << row.context << ": " << allViolations();
+        ASSERT_EQ(standIn::violations().size(), 1u) << "the damage is found: " << allViolations();
         EXPECT_NE(standIn::violations()[0].find(row.expected), std::string::npos)
-            << row.context << ": " << allViolations();
+            << "the violation names the block: " << allViolations();
         standIn::checkGuards();
-        EXPECT_EQ(standIn::violations().size(), 1u) << row.context << ": reported once";
+        EXPECT_EQ(standIn::violations().size(), 1u) << "reported once";
         *target = static_cast<uint8_t>(~*target);  // the host range must work for the next row
     }
 }
@@ -362,23 +366,23 @@ TEST_F(StandInHostTest, routinesReceiveRegistersAndScrambleThemOnReturn) {
         {Routine::destroyImage, hostRoutine::destroyImage::address, address(image), 1, 0x8888, 2, false},
     };
     for (const Case& row : cases) {
-        const char* name = standIn::routineName(row.routine);
+        SCOPED_TRACE(standIn::routineName(row.routine));
         standIn::clearCalls();
         const Registers after = callRaw(row.address, row.eax, row.edx, row.ecx);
-        ASSERT_EQ(standIn::calls().size(), 1u) << name << ": one call logged";
+        ASSERT_EQ(standIn::calls().size(), 1u) << "one call logged";
         const standIn::Call& call = standIn::calls()[0];
-        EXPECT_EQ(call.routine, row.routine) << name << ": routine";
+        EXPECT_EQ(call.routine, row.routine) << "routine";
         const uint32_t sent[3] = {row.eax, row.edx, row.ecx};
         for (int k = 0; k < row.arguments; ++k) {
-            EXPECT_EQ(call.arguments[k], sent[k]) << name << ": argument " << k << " from EAX, EDX, ECX";
+            EXPECT_EQ(call.arguments[k], sent[k]) << "argument " << k << " from EAX, EDX, ECX";
         }
-        EXPECT_EQ(after.ecx, standIn::scrambleEcx) << name << ": ECX scrambled";
-        EXPECT_EQ(after.edx, standIn::scrambleEdx) << name << ": EDX scrambled";
+        EXPECT_EQ(after.ecx, standIn::scrambleEcx) << "ECX scrambled";
+        EXPECT_EQ(after.edx, standIn::scrambleEdx) << "EDX scrambled";
         if (row.hasResult) {
-            EXPECT_EQ(after.eax, call.result) << name << ": result in EAX";
-            EXPECT_NE(after.eax, 0u) << name << ": a real result";
+            EXPECT_EQ(after.eax, call.result) << "result in EAX";
+            EXPECT_NE(after.eax, 0u) << "a real result";
         } else {
-            EXPECT_EQ(after.eax, standIn::scrambleEax) << name << ": EAX scrambled";
+            EXPECT_EQ(after.eax, standIn::scrambleEax) << "EAX scrambled";
         }
     }
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
@@ -430,21 +434,22 @@ TEST_F(StandInHostTest, picturesHoldRecognisableHostContent) {
     };
     const Slot slots[] = {{"image", picture->image, 4, 3}, {"secondary image", picture->secondaryImage, 2, 5}};
     for (const Slot& slot : slots) {
-        ASSERT_TRUE(standIn::isLiveImage(slot.image)) << slot.context << " live";
-        EXPECT_FALSE(standIn::madeByPlugin(slot.image)) << slot.context << " is the host's";
-        EXPECT_EQ(slot.image->width, slot.width) << slot.context << " width";
-        EXPECT_EQ(slot.image->height, slot.height) << slot.context << " height";
+        SCOPED_TRACE(slot.context);
+        ASSERT_TRUE(standIn::isLiveImage(slot.image)) << "live";
+        EXPECT_FALSE(standIn::madeByPlugin(slot.image)) << "is the host's";
+        EXPECT_EQ(slot.image->width, slot.width) << "width";
+        EXPECT_EQ(slot.image->height, slot.height) << "height";
         const uint32_t serial = standIn::imageSerial(slot.image);
         const std::vector<uint8_t> pixels = standIn::pixels(slot.image);
-        ASSERT_EQ(pixels.size(), static_cast<size_t>(slot.width * slot.height)) << slot.context;
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(slot.width * slot.height)) << "width x height pixels";
         for (int32_t y = 0; y < slot.height; ++y) {
             for (int32_t x = 0; x < slot.width; ++x) {
                 const uint8_t value = pixels[y * slot.width + x];
-                EXPECT_EQ(value, standIn::hostPixel(serial, x, y)) << slot.context << " pixel " << x << "," << y;
-                EXPECT_NE(value, 0) << slot.context << " pixel " << x << "," << y << " is not 0";
+                EXPECT_EQ(value, standIn::hostPixel(serial, x, y)) << "pixel " << x << "," << y;
+                EXPECT_NE(value, 0) << "pixel " << x << "," << y << " is not 0";
             }
         }
-        EXPECT_NE(pixels[0], pixels[slot.width]) << slot.context << ": rows differ";
+        EXPECT_NE(pixels[0], pixels[slot.width]) << "rows differ";
     }
     EXPECT_NE(standIn::pixels(picture->image)[0], standIn::pixels(picture->secondaryImage)[0])
         << "the two images differ";

@@ -1,44 +1,12 @@
 // Handing the plugin a comment allocates nothing, whether the comment is one
-// of its commands or not. The global allocation functions are replaced for
-// the whole test program, but they count only while a test arms them, around
-// the one onComment call it measures.
+// of its commands or not. The program's allocation functions count only while
+// a test arms them, around the one onComment call it measures.
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "pluginFixture.h"
-
-namespace {
-
-bool countingAllocations = false;
-size_t allocationsCounted = 0;
-
-}  // namespace
-
-// Not inlined, so that the compiler does not pair malloc inside one with a
-// new-expression at the call site and warn about the free in the other.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    if (countingAllocations) ++allocationsCounted;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* block) noexcept {
-    std::free(block);
-}
-__attribute__((noinline)) void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
+#include "replacedAllocation.h"
 
 namespace {
 

@@ -1,33 +1,11 @@
 // A table entry that cannot be allocated: the export contains the failure,
-// answers as it would, and leaves everything as it was. Its own program, as
-// it replaces the global allocation functions.
-#include <cstdlib>
-#include <new>
+// answers as it would, and leaves everything as it was. The program's
+// allocation functions fail only the one allocation a test arms them for.
+#include <string>
+#include <vector>
 
-#include "effects/flipTable.h"
 #include "pluginFixture.h"
-#include "sheets/sheetTable.h"
-
-namespace {
-
-// While armed, the next allocation fails.
-bool failNextAllocation = false;
-
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    if (failNextAllocation) {
-        failNextAllocation = false;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return ::operator new(size); }
-__attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "replacedAllocation.h"
 
 namespace {
 

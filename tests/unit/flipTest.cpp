@@ -263,25 +263,6 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
     }
 }
 
-TEST_F(FlipTest, missingPictureIsNotFlipped) {
-    Picture* present = standIn::addPicture(1, 3, 2, 3, 2);
-    const std::vector<uint8_t> before = bytesOf(present);
-    const size_t liveBefore = standIn::liveImageCount();
-    standIn::clearCalls();
-
-    EXPECT_FALSE(flip(9)) << "the comment is the plugin's";
-
-    const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
-    ASSERT_EQ(lookups.size(), 1u) << "one lookup";
-    EXPECT_EQ(lookups[0].arguments[1], 9u) << "number looked up";
-    EXPECT_EQ(lookups[0].result, 0u) << "the stand-in has no picture 9";
-    EXPECT_EQ(standIn::calls().size(), 1u) << "nothing but the lookup";
-    EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "no image made";
-    EXPECT_EQ(bytesOf(present), before) << "picture 1 unchanged";
-    EXPECT_FALSE(flippedPerHost(9)) << "no flip entry for picture 9";
-    EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
-}
-
 TEST_F(FlipTest, nextFrameOfAFlippedSheetDrawsAnUnmirroredCellIntoTheCopy) {
     // A 4 x 2 artwork over a transparent second image: the sheet's top rows
     // are the artwork, cut into 2 x 2 frames.

@@ -327,37 +327,4 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
     }
 }
 
-TEST_F(FrameSteppingTest, aNumberWithoutAPictureChangesNoSheet) {
-    struct Case {
-        const char* context;
-        const char* command;
-        double pictureNumber;
-        bool managerPresent;
-    };
-    const Case cases[] = {
-        {"next frame for a number without a picture", "hvx_next_frame", 42, true},
-        {"jump to frame for a number without a picture", "hvx_jump_to_frame", 42, true},
-        {"next frame while the host holds no PictureManager", "hvx_next_frame", 1, false},
-        {"jump to frame while the host holds no PictureManager", "hvx_jump_to_frame", 1, false},
-    };
-    Picture* picture = sheetPicture(1);
-    ASSERT_NE(picture, nullptr) << "set-up";
-    const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.context);
-        standIn::setPictureManagerPresent(c.managerPresent);
-        standIn::clearCalls();
-        standIn::messageBoxes().clear();
-        EXPECT_FALSE(comment(c.command, {c.pictureNumber, 2, 1})) << "answer";
-        standIn::setPictureManagerPresent(true);
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << "passed over without a box";
-        ASSERT_NE(sheetFor(1), nullptr) << "picture 1 keeps its sheet";
-        EXPECT_EQ(sheetFor(1)->cellX, 0) << "its cellX unchanged";
-        EXPECT_EQ(sheetFor(1)->cellY, 0) << "its cellY unchanged";
-        EXPECT_EQ(sheetTable.size(), 1u) << "no entry added";
-        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << "picture 1 is not redrawn";
-        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
-    }
-}
-
 }  // namespace

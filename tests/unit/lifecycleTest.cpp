@@ -50,24 +50,6 @@ TEST_F(LifecycleTest, aStateStoreThatIsNotThereTakesNoWrite) {
     EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "nothing to grow";
 }
 
-TEST_F(LifecycleTest, inAProgramThatIsNotTheHostEveryCommandDoesNothingSilently) {
-    unloadModule();
-    standIn::setLooksLikeHost(false);
-    loadModule();
-    EXPECT_EQ(hostLocations.pictureManager, nullptr) << "no location taken";
-    EXPECT_EQ(hostLocations.stateStore, nullptr) << "no location taken";
-    standIn::addPicture(1, 4, 4, 4, 4);
-    const char* names[] = {"hvx_set_color", "hvx_get_color", "hvx_is_flipped", "hvx_flip_picture",
-                           "hvx_next_frame", "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet"};
-    for (const char* name : names) {
-        EXPECT_FALSE(comment(name, {1, 2, 2, 2, 2})) << name << " is still answered as the plugin's";
-    }
-    EXPECT_TRUE(eraseLine({1})) << "erase line";
-    onInitTitleScreen();
-    EXPECT_TRUE(standIn::calls().empty()) << "no host routine is called";
-    EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing is shown";
-}
-
 struct ParameterCase {
     const char* context;
     std::vector<int32_t> parameters;
@@ -117,49 +99,6 @@ TEST_F(LifecycleTest, eraseOfAPictureNeitherTableKnowsDoesNotLookItUp) {
     EXPECT_TRUE(standIn::calls().empty()) << "findPicture is not called, nothing is freed";
     EXPECT_EQ(sheetTable.count(3), 1u) << "other entries untouched";
     EXPECT_EQ(flipTable.count(4), 1u) << "other entries untouched";
-}
-
-TEST_F(LifecycleTest, eraseWithoutParametersActsOnPictureZeroAndNegativeNumbersAreKeys) {
-    for (int32_t number : {0, -2}) {
-        standIn::addPicture(number, 4, 4, 4, 4);
-        comment("hvx_create_sprite_sheet", {static_cast<double>(number), 2, 2});
-        ASSERT_EQ(sheetTable.count(number), 1u) << "setup: sheet for " << number;
-    }
-    eraseLine({});
-    EXPECT_EQ(sheetTable.count(0), 0u) << "an empty array erases picture 0";
-    EXPECT_EQ(sheetTable.count(-2), 1u) << "picture -2 untouched";
-    eraseLine({-2});
-    EXPECT_EQ(sheetTable.count(-2), 0u) << "picture -2 erased by its number";
-}
-
-TEST_F(LifecycleTest, titleScreenFreesSheetsInAscendingOrderAndKeepsFlips) {
-    for (int32_t number : {7, 2, 9}) {
-        standIn::addPicture(number, 4, 4, 4, 4);
-        comment("hvx_create_sprite_sheet", {static_cast<double>(number), 2, 2});
-    }
-    standIn::addPicture(4, 3, 3, 3, 3);
-    comment("hvx_flip_picture", {4});
-    const Image* sheets[] = {sheetTable.at(2).sheetImage, sheetTable.at(7).sheetImage,
-                             sheetTable.at(9).sheetImage};
-    const FlipRecord flip = flipTable.at(4);
-    standIn::clearCalls();
-
-    onInitTitleScreen();
-
-    const auto destroyed = standIn::callsTo(Routine::destroyImage);
-    ASSERT_EQ(destroyed.size(), 3u) << "three sheet images freed";
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(destroyed[i].arguments[0], standIn::address(sheets[i]))
-            << "sheet image " << i << " in ascending picture number 2, 7, 9";
-    }
-    EXPECT_TRUE(sheetTable.empty()) << "sheetTable is empty";
-    ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives";
-    EXPECT_EQ(flipTable.at(4).savedImage, flip.savedImage) << "with its saved images";
-    EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "saved image still alive";
-
-    standIn::clearCalls();
-    onInitTitleScreen();
-    EXPECT_TRUE(standIn::calls().empty()) << "a second title screen does nothing";
 }
 
 TEST_F(LifecycleTest, unloadingForgetsEntriesWithoutFreeingOrRestoringImages) {

@@ -182,6 +182,15 @@ protected:
         standIn::reset();
     }
 
+    // Starts over within a test, as SetUp does: the module unloaded, a fresh
+    // stand-in host, the module loaded again. What the host saw until now is
+    // forgotten, so a row that does this checks hostSawNothingYet first.
+    static void startAfresh() {
+        unloadModule();
+        standIn::install();
+        loadModule();
+    }
+
     // Hands a comment to the plugin as the host would and gives its answer.
     static bool comment(const std::string& name, const std::vector<double>& numbers = {}) {
         return onComment(nullptr, standIn::makeComment(name, numbers));

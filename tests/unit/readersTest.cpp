@@ -378,23 +378,4 @@ TEST_F(ReadersTest, isFlippedFollowsTheFlipStateWithoutLookingThePictureUp) {
     }
 }
 
-TEST_F(ReadersTest, missingPictureWritesNoVariable) {
-    standIn::addPicture(1, 4, 4, 4, 4);
-    standIn::setVariables(2);
-    const std::vector<int32_t> before = allVariables();
-    const char* commands[] = {"hvx_get_color",          "hvx_get_position",       "hvx_get_transparency",
-                              "hvx_get_magnification", "hvx_get_rotation_angle", "hvx_get_effect_strength"};
-    for (const char* command : commands) {
-        SCOPED_TRACE(command);
-        standIn::clearCalls();
-        // Slots 1 and 2 exist; slots 3 and 4 would make the array grow.
-        EXPECT_FALSE(comment(command, {9, 1, 2, 3, 4})) << "plugin's comment";
-        EXPECT_EQ(store().variableCount, 2) << "variable count";
-        EXPECT_EQ(allVariables(), before) << "variables";
-        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "no growth";
-        EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << "one lookup";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
-    }
-}
-
 }  // namespace

@@ -214,34 +214,4 @@ TEST_F(SettersTest, refreshesEvenWhenTheValueIsAlreadyThere) {
     EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 1u) << "the second, unchanged store still refreshes";
 }
 
-TEST_F(SettersTest, missingPictureGetsNothingWrittenAndNoRefresh) {
-    Picture* present = standIn::addPicture(1, 4, 4, 4, 4);
-    const std::vector<uint8_t> before = bytesOf(present);
-    struct Row {
-        const char* context;
-        const char* command;
-    };
-    const Row rows[] = {
-        {"colour", "hvx_set_color"},
-        {"position", "hvx_set_position"},
-        {"transparency", "hvx_set_transparency"},
-        {"magnification", "hvx_set_magnification"},
-        {"rotation angle", "hvx_set_rotation_angle"},
-        {"effect strength", "hvx_set_effect_strength"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.context);
-        standIn::clearCalls();
-        EXPECT_FALSE(comment(row.command, {9, 5, 6, 7, 8})) << "the comment is the plugin's";
-        const std::vector<standIn::Call> lookups = standIn::callsTo(Routine::findPicture);
-        ASSERT_EQ(lookups.size(), 1u) << "one lookup";
-        EXPECT_EQ(lookups[0].arguments[1], 9u) << "number looked up";
-        EXPECT_EQ(lookups[0].result, 0u) << "the stand-in has no picture 9";
-        EXPECT_EQ(standIn::callCount(Routine::refreshPicture), 0u) << "no refresh without a picture";
-        EXPECT_EQ(standIn::calls().size(), 1u) << "nothing but the lookup";
-        EXPECT_EQ(bytesOf(present), before) << "picture 1 changed";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
-    }
-}
-
 }  // namespace

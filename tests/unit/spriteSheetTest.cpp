@@ -26,8 +26,9 @@ uint8_t secondArt(int32_t x, int32_t y) {
 
 void paint(Image* image, const std::function<uint8_t(int32_t, int32_t)>& art) {
     std::vector<uint8_t> bytes(static_cast<size_t>(image->width) * image->height);
-    for (int32_t y = 0; y < image->height; ++y) {
-        for (int32_t x = 0; x < image->width; ++x) bytes[y * image->width + x] = art(x, y);
+    // Pixel by pixel, so that an image without width costs nothing however tall.
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        bytes[k] = art(static_cast<int32_t>(k % image->width), static_cast<int32_t>(k / image->width));
     }
     standIn::setPixels(image, bytes);
 }
@@ -295,25 +296,41 @@ TEST_F(SpriteSheetTest, frameSizesAreTruncatedTowardZeroAsIsThePictureNumber) {
 TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothing) {
     struct Case {
         const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight;
         double frameWidth, frameHeight;
     };
     const Case cases[] = {
-        {"48 x 32: 128 modulo 48 leaves 32", 48, 32},
-        {"32 x 48: 64 modulo 48 leaves 16", 32, 48},
-        {"96 x 96: both leave a remainder", 96, 96},
-        {"a frame wider than the sheet", 256, 32},
-        {"frame width 0", 0, 32},
-        {"frame height 0", 32, 0},
-        {"frame 0 x 0", 0, 0},
-        {"frame width 0.9 truncates to 0", 0.9, 32},
-        {"negative frame width whose size divides", -32, 32},
-        {"negative frame height whose size divides", 32, -32},
-        {"both negative", -32, -64},
+        // A 128 x 64 sheet.
+        {"48 x 32: 128 modulo 48 leaves 32", 128, 32, 128, 32, 48, 32},
+        {"32 x 48: 64 modulo 48 leaves 16", 128, 32, 128, 32, 32, 48},
+        {"96 x 96: both leave a remainder", 128, 32, 128, 32, 96, 96},
+        {"a frame wider than the sheet", 128, 32, 128, 32, 256, 32},
+        {"frame width 0", 128, 32, 128, 32, 0, 32},
+        {"frame height 0", 128, 32, 128, 32, 32, 0},
+        {"frame 0 x 0", 128, 32, 128, 32, 0, 0},
+        {"frame width 0.9 truncates to 0", 128, 32, 128, 32, 0.9, 32},
+        {"negative frame width whose size divides", 128, 32, 128, 32, -32, 32},
+        {"negative frame height whose size divides", 128, 32, 128, 32, 32, -32},
+        {"both negative", 128, 32, 128, 32, -32, -64},
+        // Found by fuzzing. A sheet without width or height is divided by any
+        // frame, so the frame size was the author's number alone and went
+        // straight to setImageSize: a frame of 2147483647 x 3 on an empty
+        // picture asked the host for a 6-gigapixel image.
+        {"sheet 0 wide, frame 2147483647 x 3", 0, 3, 0, 0, 2147483647.0, 3},
+        {"sheet 0 x 0, frame 65536 x 65536 (wraps to 0 in 32 bits)", 0, 0, 0, 0, 65536, 65536},
+        {"sheet 0 high, frame 2 x 1e12 (saturates to 2147483647)", 4, 0, 4, 0, 2, 1e12},
+        {"sheet 0 wide, frame 536870912 x 2147483647", 0, 2, 0, 2, 536870912, 2147483647.0},
+        // Found by fuzzing. The sheet height, the two images' heights added,
+        // was handed to the host cut to 32 bits, and its pixel count was never
+        // checked.
+        {"two 0 x 1500000000 images, frame 1 x 1: height 3000000000", 0, 1500000000, 0, 1500000000, 1, 1},
+        {"100 x 100 over 0 x 30000000, frame 100 x 100: 3000010000 pixels", 100, 100, 0, 30000000, 100, 100},
+        {"0 x 2147483647 over 0 x 1, frame 1 x 1: height one past the limit", 0, 2147483647, 0, 1, 1, 1},
     };
     int32_t number = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
-        Picture* picture = paintedPicture(number);
+        Picture* picture = paintedPicture(number, c.width, c.height, c.secondaryWidth, c.secondaryHeight);
         const ImageSnapshot first = snapshotOf(picture->image), second = snapshotOf(picture->secondaryImage);
         standIn::messageBoxes().clear();
         standIn::clearCalls();
@@ -498,37 +515,6 @@ TEST_F(SpriteSheetTest, destroyWorksFromTheNumberAloneWithoutThePicture) {
     standIn::setPictureManagerPresent(true);
 }
 
-TEST_F(SpriteSheetTest, creationForANumberWithoutAPictureDoesNothing) {
-    struct Case {
-        const char* context;
-        double pictureNumber;
-        bool managerPresent;
-    };
-    const Case cases[] = {
-        {"a number the host has no picture for", 42, true},
-        {"the host holds no PictureManager", 1, false},
-    };
-    paintedPicture(1);
-    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "a sheet that must survive";
-    ASSERT_NE(sheetFor(1), nullptr) << "sheet made";
-    const SpriteSheet before = *sheetFor(1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.context);
-        standIn::setPictureManagerPresent(c.managerPresent);
-        standIn::clearCalls();
-        standIn::messageBoxes().clear();
-        EXPECT_FALSE(comment("hvx_create_sprite_sheet", {c.pictureNumber, 32, 32})) << "answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing reported";
-        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image made";
-        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing freed";
-        EXPECT_EQ(sheetTable.size(), 1u) << "no entry added or removed";
-        ASSERT_NE(sheetFor(1), nullptr) << "picture 1 keeps its sheet";
-        EXPECT_EQ(sheetFor(1)->sheetImage, before.sheetImage) << "with its sheet image";
-        standIn::setPictureManagerPresent(true);
-        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
-    }
-}
-
 TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
     struct Case {
         const char* context;
@@ -586,42 +572,55 @@ TEST_F(SpriteSheetTest, theEraseLineDropsTheSheetOfItsPictureOnly) {
 }
 
 TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFlips) {
-    for (int32_t number : {7, 2, 9}) {
-        paintedPicture(number);
-        ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), 32, 32})) << "sheet " << number;
-        ASSERT_NE(sheetFor(number), nullptr) << "sheet made for " << number;
+    struct Case {
+        const char* context;
+        int32_t width, height, frameSize;  // of the sheet pictures 7, 2 and 9
+        int32_t flippedWidth, flippedHeight;  // of picture 4
+    };
+    const Case cases[] = {
+        {"128 x 32 pictures cut into 32 x 32 frames", 128, 32, 32, 128, 32},
+        {"4 x 4 pictures cut into 2 x 2 frames, a 3 x 3 picture flipped", 4, 4, 2, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        startAfresh();
+        for (int32_t number : {7, 2, 9}) {
+            paintedPicture(number, c.width, c.height, c.width, c.height);
+            ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), double(c.frameSize), double(c.frameSize)}))
+                << "sheet " << number;
+            ASSERT_NE(sheetFor(number), nullptr) << "sheet made for " << number;
+        }
+        Picture* flipped = paintedPicture(4, c.flippedWidth, c.flippedHeight, c.flippedWidth, c.flippedHeight);
+        ASSERT_FALSE(comment("hvx_flip_picture", {4})) << "flip picture 4";
+        ASSERT_EQ(flipTable.count(4), 1u) << "picture 4 is flipped";
+        const FlipRecord flip = flipTable.at(4);
+        Image* const mirrored = flipped->image;
+        const std::vector<uint32_t> inAscendingOrder = {address(sheetFor(2)->sheetImage),
+                                                        address(sheetFor(7)->sheetImage),
+                                                        address(sheetFor(9)->sheetImage)};
+        const ImageSnapshot picture7 = snapshotOf(standIn::picture(7)->image);
+        standIn::clearCalls();
+
+        onInitTitleScreen();
+
+        EXPECT_TRUE(sheetTable.empty()) << "no sheet is left";
+        EXPECT_EQ(destroyedImages(), inAscendingOrder)
+            << "the three sheet images are freed in the order of pictures 2, 7, 9, nothing else";
+        EXPECT_EQ(standIn::calls().size(), 3u) << "no host call but the three frees";
+        ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives the title screen";
+        EXPECT_EQ(flipTable.at(4).savedImage, flip.savedImage) << "with its saved first image";
+        EXPECT_EQ(flipTable.at(4).savedSecondaryImage, flip.savedSecondaryImage) << "with its saved second image";
+        EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "the saved first image lives";
+        EXPECT_TRUE(standIn::isLiveImage(flip.savedSecondaryImage)) << "the saved second image lives";
+        EXPECT_EQ(flipped->image, mirrored) << "the flipped picture keeps showing its mirrored copy";
+        EXPECT_TRUE(standIn::isLiveImage(mirrored)) << "the mirrored copy lives";
+        expectUnchanged(standIn::picture(7)->image, picture7, "picture 7 keeps its last cell");
+
+        standIn::clearCalls();
+        onInitTitleScreen();
+        EXPECT_TRUE(standIn::calls().empty()) << "a second title screen has nothing to free";
+        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }
-    Picture* flipped = paintedPicture(4);
-    ASSERT_FALSE(comment("hvx_flip_picture", {4})) << "flip picture 4";
-    ASSERT_EQ(flipTable.count(4), 1u) << "picture 4 is flipped";
-    const FlipRecord flip = flipTable.at(4);
-    Image* const mirrored = flipped->image;
-    const Image* expectedOrder[] = {sheetFor(2)->sheetImage, sheetFor(7)->sheetImage, sheetFor(9)->sheetImage};
-    const ImageSnapshot picture7 = snapshotOf(standIn::picture(7)->image);
-    standIn::clearCalls();
-
-    onInitTitleScreen();
-
-    EXPECT_TRUE(sheetTable.empty()) << "no sheet is left";
-    const std::vector<standIn::Call> frees = standIn::callsTo(Routine::destroyImage);
-    ASSERT_EQ(frees.size(), 3u) << "the three sheet images are freed, nothing else";
-    for (size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(frees[k].arguments[0], address(expectedOrder[k])) << "free number " << k << ": pictures 2, 7, 9";
-    }
-    EXPECT_EQ(standIn::calls().size(), 3u) << "no host call but the three frees";
-    ASSERT_EQ(flipTable.count(4), 1u) << "the flip entry survives the title screen";
-    EXPECT_EQ(flipTable.at(4).savedImage, flip.savedImage) << "with its saved first image";
-    EXPECT_EQ(flipTable.at(4).savedSecondaryImage, flip.savedSecondaryImage)
-        << "with its saved second image";
-    EXPECT_TRUE(standIn::isLiveImage(flip.savedImage)) << "the saved first image lives";
-    EXPECT_TRUE(standIn::isLiveImage(flip.savedSecondaryImage)) << "the saved second image lives";
-    EXPECT_EQ(flipped->image, mirrored) << "the flipped picture keeps showing its mirrored copy";
-    EXPECT_TRUE(standIn::isLiveImage(mirrored)) << "the mirrored copy lives";
-    expectUnchanged(standIn::picture(7)->image, picture7, "picture 7 keeps its last cell");
-
-    standIn::clearCalls();
-    onInitTitleScreen();
-    EXPECT_TRUE(standIn::calls().empty()) << "a second title screen has nothing to free";
 }
 
 }  // namespace

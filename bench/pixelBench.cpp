@@ -1,9 +1,11 @@
 // The pixel work of the plugin timed next to the memory-bound operation that
 // bounds it (memcpy or memset of the same bytes) and next to the plain
-// per-byte loop, all in one run. Each case's variants share their buffers, so
-// they run under the same cache conditions; every variant runs in several
-// repetitions, interleaved at random, and the table at the end gives ratios
-// of medians, not absolute times.
+// per-byte loop, and the comment dispatcher next to a plain call, all in one
+// run. Each case's variants share their buffers, so they run under the same
+// cache conditions; every variant runs in several repetitions, interleaved at
+// random, and the table at the end gives ratios of medians, not absolute
+// times. Each goal is checked against the floor its operation cannot beat;
+// the program exits with 1 when one is missed.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "plugin/exports.h"
+#include "commandNames.h"
 #include "pixels/imageOps.h"
-#include "plugin/lifecycle.h"
 #include "pixels/pixelKernels.h"
+#include "plugin/dispatcher.h"
+#include "plugin/exports.h"
+#include "plugin/lifecycle.h"
 #include "sheets/sheetTable.h"
 #include "standInHost.h"
 
@@ -58,23 +62,25 @@ void fillRandom(std::vector<uint8_t>& pixels, int percent, std::mt19937& random)
 // ------------------------------------------------------------ cases
 
 // One case: a name and the functions of its variants, all working on the
-// same data. Variant names: "kernel", the baseline ("memcpy" or "memset")
-// and "naive".
+// same data. Variant names: "kernel", the baseline ("memcpy", "memset" or
+// "plain call") and "naive".
 struct Case {
     std::string name;
     std::string baseline;
-    std::string extra = {};  // a further variant, also shown against the baseline
+    std::string extra = {};    // a further variant, also shown against the baseline
+    std::string heading = {};  // printed above the case's line: what is timed
 };
 std::vector<Case> cases;
 
 template <class Function>
-void addVariant(const std::string& caseName, const std::string& variant, Function function) {
+void addVariant(const std::string& caseName, const std::string& variant, Function function,
+                benchmark::TimeUnit unit = benchmark::kMicrosecond) {
     benchmark::RegisterBenchmark((caseName + "/" + variant).c_str(), [function](benchmark::State& state) {
         for (auto _ : state) {
             function();
             benchmark::ClobberMemory();
         }
-    })->Unit(benchmark::kMicrosecond);
+    })->Unit(unit);
 }
 
 void addClearCases() {
@@ -214,6 +220,55 @@ void addFrameCases(std::mt19937& random) {
     }
 }
 
+// The dispatcher's lookup on its own, findCommand, against a plain call: an
+// indirect call of an empty function of the same signature. Both are called
+// through a pointer the compiler cannot see through, so the difference is the
+// lookup's own work. Timing the lookup keeps the handlers out: what they do is
+// the commands' cost, not the dispatcher's. onComment adds to it one direct
+// call, one test and, for a command, the indirect call of its handler.
+template <class Result, class... Arguments>
+auto emptyFunctionLike(Result (*)(Arguments...)) -> Result (*)(Arguments...) {
+    return [](Arguments...) -> Result { return Result{}; };
+}
+
+void addDispatchCases() {
+    const size_t count = sizeof standIn::commandNames / sizeof standIn::commandNames[0];
+    std::string nearMiss = standIn::commandNames[count - 1];
+    nearMiss.back() = static_cast<char>(nearMiss.back() + 1);  // its last letter one off
+    const struct {
+        const char* name;
+        std::string text;
+    } comments[] = {
+        {"foreign", "Show the door"},
+        {"nearMiss", nearMiss},
+        {"first", standIn::commandNames[0]},
+        {"last", standIn::commandNames[count - 1]},
+    };
+    const std::string heading =
+        "The lookup alone (findCommand, no handler run) against an indirect call of an empty function of its "
+        "signature:";
+    // Each variant copies the pointer and hides the copy from the optimiser,
+    // so the call stays indirect and nothing about its target is known.
+    auto callThrough = [](auto function, std::shared_ptr<ParsedComment> record) {
+        return [function, record] {
+            auto called = function;
+            benchmark::DoNotOptimize(called);
+            const Command* found = called(record->name);
+            benchmark::DoNotOptimize(found);
+        };
+    };
+    bool first = true;
+    for (const auto& c : comments) {
+        const std::string name = std::string("dispatch/") + c.name;
+        auto record = std::make_shared<ParsedComment>();
+        c.text.copy(record->name, c.text.size());
+        addVariant(name, "kernel", callThrough(&findCommand, record), benchmark::kNanosecond);
+        addVariant(name, "plain call", callThrough(emptyFunctionLike(&findCommand), record), benchmark::kNanosecond);
+        cases.push_back({name, "plain call", {}, first ? heading : ""});
+        first = false;
+    }
+}
+
 // ------------------------------------------------------------ report
 
 // Passes only the medians on to the console and keeps them for the table.
@@ -233,87 +288,98 @@ public:
     }
 };
 
+// A goal: the ratio of one variant's median to that of the floor it is held
+// to, for every case named, must stay within the limit.
 struct Goal {
     const char* text;
     std::vector<std::string> caseNames;
+    std::string measured, floor;
     double limit;
-    enum Kind { atMost, below, naiveAtLeast } kind;
+    enum Kind { atMost, below, atLeast } kind;
 };
 
 std::vector<Goal> goals() {
-    auto draws = [](std::initializer_list<const char*> sizeNames) {
-        std::vector<std::string> names;
-        for (const char* s : sizeNames) {
-            for (const char* p : {"0%", "50%", "100%"}) names.push_back(std::string("drawImage/") + s + "/" + p);
+    using Names = std::vector<std::string>;
+    auto named = [](const std::string& prefix, const Names& middles, const Names& suffixes = {""}) {
+        Names names;
+        for (const std::string& middle : middles) {
+            for (const std::string& suffix : suffixes) names.push_back(prefix + middle + suffix);
         }
         return names;
     };
-    std::vector<std::string> clears, naiveDraws;
-    for (const Size size : sizes) {
-        clears.push_back("clearImage/" + sizeName(size));
-        naiveDraws.push_back("drawImage/" + sizeName(size) + "/50%");
-    }
+    auto draws = [&](const Names& sizeNames) { return named("drawImage/", sizeNames, {"/0%", "/50%", "/100%"}); };
+    Names allSizes;
+    for (const Size size : sizes) allSizes.push_back(sizeName(size));
     return {
-        {"clearImage within 1.1x memset", clears, 1.1, Goal::atMost},
-        {"drawImage at 640x480 and 2048x2048 at most 1.5x memcpy", draws({"640x480", "2048x2048"}), 1.5, Goal::atMost},
-        {"drawImage at 256x256 at most 1.2x memcpy", draws({"256x256"}), 1.2, Goal::atMost},
-        {"drawImage 32 to 100 wide below 1.0x memcpy", draws({"32x32", "33x33", "64x64", "100x100"}), 1.0, Goal::below},
-        {"drawImage on 50% data at least 5x faster than naive", naiveDraws, 5.0, Goal::naiveAtLeast},
-        {"mirroredCopy at 640x480 and larger at most 2x memcpy",
-         {"mirroredCopy/640x480", "mirroredCopy/2048x2048"}, 2.0, Goal::atMost},
+        {"clearImage at 32x32 and 33x33 at most 1.2x memset (a call is the difference)",
+         named("clearImage/", {"32x32", "33x33"}), "kernel", "memset", 1.2, Goal::atMost},
+        {"clearImage from 64x64 at most 1.1x memset", 
+         named("clearImage/", {"64x64", "100x100", "256x256", "640x480", "2048x2048"}), "kernel", "memset", 1.1, Goal::atMost},
+        {"drawImage at 640x480 and 2048x2048 at most 1.5x row memcpy", draws({"640x480", "2048x2048"}), "kernel",
+         "memcpy", 1.5, Goal::atMost},
+        {"drawImage at 256x256 at most 1.2x row memcpy", draws({"256x256"}), "kernel", "memcpy", 1.2, Goal::atMost},
+        {"drawImage 32 to 100 wide below 1.0x row memcpy", draws({"32x32", "33x33", "64x64", "100x100"}), "kernel",
+         "memcpy", 1.0, Goal::below},
+        {"drawImage on 50% data at least 5x faster than the naive loop", named("drawImage/", allSizes, {"/50%"}),
+         "naive", "kernel", 5.0, Goal::atLeast},
+        {"mirroredCopy at 640x480 and larger at most 2x memcpy", named("mirroredCopy/", {"640x480", "2048x2048"}),
+         "kernel", "memcpy", 2.0, Goal::atMost},
         {"mirroredCopy at 64x64 to 256x256 at most 3x memcpy",
-         {"mirroredCopy/64x64", "mirroredCopy/100x100", "mirroredCopy/256x256"}, 3.0, Goal::atMost},
-        {"hvx_next_frame at 640x480 at most 1.3x memcpy", {"hvx_next_frame/640x480"}, 1.3, Goal::atMost},
+         named("mirroredCopy/", {"64x64", "100x100", "256x256"}), "kernel", "memcpy", 3.0, Goal::atMost},
+        {"hvx_next_frame at 640x480 at most 1.3x its cell's rows copied (cellRows)",
+         {"hvx_next_frame/640x480"}, "kernel", "cellRows", 1.3, Goal::atMost},
+        {"dispatch: every lookup at most 5x a plain call",
+         named("dispatch/", {"foreign", "nearMiss", "first", "last"}), "kernel", "plain call", 5.0, Goal::atMost},
     };
 }
 
+// Prints every case's ratios and every goal's verdict; false when a goal is
+// missed.
 bool printTable(const std::map<std::string, double>& medians) {
     auto median = [&](const std::string& name) {
         const auto found = medians.find(name);
         return found == medians.end() ? -1.0 : found->second;
     };
     std::printf("\nMedians, as ratios (measured in this run):\n");
-    std::map<std::string, double> ratio, naiveGain;
     for (const Case& c : cases) {
         const double kernel = median(c.name + "/kernel"), baseline = median(c.name + "/" + c.baseline);
         const double naive = median(c.name + "/naive");
         if (kernel <= 0 || baseline <= 0) continue;  // filtered out
-        ratio[c.name] = kernel / baseline;
+        if (!c.heading.empty()) std::printf("%s\n", c.heading.c_str());
         std::printf("%s: %.2fx %s\n", c.name.c_str(), kernel / baseline, c.baseline.c_str());
         const double extra = c.extra.empty() ? -1.0 : median(c.name + "/" + c.extra);
         if (extra > 0) {
             std::printf("%s %s: %.2fx %s\n", c.name.c_str(), c.extra.c_str(), extra / baseline, c.baseline.c_str());
         }
         if (naive > 0) {
-            naiveGain[c.name] = naive / kernel;
             std::printf("%s naive: %.2fx %s (kernel %.1fx faster)\n", c.name.c_str(), naive / baseline,
                         c.baseline.c_str(), naive / kernel);
         }
     }
 
-    std::printf("\nGoals:\n");
+    std::printf("\nGoals, each against the floor its operation cannot beat:\n");
     bool allMet = true;
     for (const Goal& goal : goals()) {
-        const std::map<std::string, double>& values = goal.kind == Goal::naiveAtLeast ? naiveGain : ratio;
         std::string worstName;
         double worst = 0;
         bool any = false;
         for (const std::string& name : goal.caseNames) {
-            const auto found = values.find(name);
-            if (found == values.end()) continue;
-            const bool worse = goal.kind == Goal::naiveAtLeast ? found->second < worst : found->second > worst;
+            const double measured = median(name + "/" + goal.measured), floor = median(name + "/" + goal.floor);
+            if (measured <= 0 || floor <= 0) continue;  // filtered out
+            const double ratio = measured / floor;
+            const bool worse = goal.kind == Goal::atLeast ? ratio < worst : ratio > worst;
             if (!any || worse) {
-                worst = found->second;
+                worst = ratio;
                 worstName = name;
             }
             any = true;
         }
         if (!any) continue;
-        const bool met = goal.kind == Goal::atMost   ? worst <= goal.limit
+        const bool met = goal.kind == Goal::atMost  ? worst <= goal.limit
                          : goal.kind == Goal::below ? worst < goal.limit
                                                     : worst >= goal.limit;
         allMet = allMet && met;
-        std::printf("%-58s %s (worst %.2fx, %s)\n", goal.text, met ? "met   " : "MISSED", worst, worstName.c_str());
+        std::printf("%-76s %s (worst %.2fx, %s)\n", goal.text, met ? "met   " : "MISSED", worst, worstName.c_str());
     }
     return allMet;
 }
@@ -336,11 +402,12 @@ int main(int argc, char** argv) {
     addDrawCases(random);
     addMirrorCases(random);
     addFrameCases(random);
+    addDispatchCases();
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printTable(reporter.medians);
+    const bool allMet = printTable(reporter.medians);
     benchmark::Shutdown();
     standIn::reset();
-    return 0;
+    return allMet ? 0 : 1;
 }

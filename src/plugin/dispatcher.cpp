@@ -1,14 +1,16 @@
 #include "plugin/dispatcher.h"
 
-#include <cstring>
+#include <array>
 
 #include "effects/effects.h"
 #include "effects/flipTable.h"
+#include "plugin/nameIndex.h"
 #include "sheets/sheetTable.h"
 
 namespace {
 
-// In the order in which names are compared; every name is distinct.
+// Every name distinct (the index below is not built otherwise); the order
+// does not matter.
 constexpr Command commandTable[] = {
     {"hvx_set_color", setColor},
     {"hvx_set_position", setPosition},
@@ -30,30 +32,23 @@ constexpr Command commandTable[] = {
     {"hvx_destroy_sprite_sheet", destroySpriteSheet},
 };
 
-constexpr size_t longestName() {
-    size_t longest = 0;
-    for (const Command& command : commandTable) {
-        size_t length = 0;
-        while (command.name[length] != '\0') ++length;
-        if (length > longest) longest = length;
-    }
-    return longest;
+// The table's names, indexed while compiling: every lookup costs the same, and
+// adding a command is adding its line to the table.
+template <size_t count>
+constexpr std::array<const char*, count> namesOf(const Command (&table)[count]) {
+    std::array<const char*, count> names{};
+    for (size_t k = 0; k < count; ++k) names[k] = table[k].name;
+    return names;
 }
+constexpr auto tableNames = namesOf(commandTable);
+constexpr size_t window = longestOf(tableNames) + 1;
+constexpr auto commandIndex = makeNameIndex<window>(tableNames);
+static_assert(commandIndex.fault == NameIndexFault::none, "the command names cannot be indexed");
+static_assert(window <= sizeof(CommentName), "the host's field holds every byte the lookup reads");
 
 }  // namespace
 
-const Command* findCommand(const char* name) {
-    // A name longer than every command name matches none, so the host's text
-    // is never read past that length plus its terminator. Computed while
-    // compiling, not once per character.
-    constexpr size_t longest = longestName();
-    size_t length = 0;
-    while (length <= longest && name[length] != '\0') ++length;
-    if (length > longest) return nullptr;
-    for (const Command& command : commandTable) {
-        if (std::strlen(command.name) == length && std::memcmp(command.name, name, length) == 0) {
-            return &command;
-        }
-    }
-    return nullptr;
+const Command* findCommand(const CommentName& name) {
+    const int found = findName(commandIndex, name);
+    return found < 0 ? nullptr : &commandTable[found];
 }

@@ -8,6 +8,11 @@ struct Command {
     void (*handler)(const ParsedComment* comment);
 };
 
-// The command whose name is exactly the NUL-terminated text, or null. Reads no
-// further into the text than the longest command name needs.
-const Command* findCommand(const char* name);
+// The host's field that holds a comment's name.
+using CommentName = decltype(ParsedComment::name);
+
+// The command whose name the field spells exactly, up to its terminator, or
+// null. Reads the field's first bytes, as many as the longest command name and
+// its terminator take, whatever they hold, and never more: a name without a
+// terminator in them is no command.
+const Command* findCommand(const CommentName& name);

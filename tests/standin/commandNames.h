@@ -1,5 +1,5 @@
 // The eighteen comment commands as game authors write them, in the order the
-// plugin compares them: what every test tier sends the plugin. Written out
+// plugin's table lists them: what every test tier sends the plugin. Written out
 // here, not taken from the plugin's own table, so that a name changed there
 // fails the tests.
 #pragma once

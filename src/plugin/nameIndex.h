@@ -170,7 +170,8 @@ int findName(const NameIndex<count, window>& index, const char* text) {
     // The text is that name when every byte up to its terminator is the
     // name's, the name's padding zero standing against the terminator.
     const char* spelling = index.spellings[slot];
-    const uint32_t same = windowMask(_mm_cmpeq_epi8(head, load(spelling)), _mm_cmpeq_epi8(tail, load(spelling + tailStart)));
+    const uint32_t same =
+        windowMask(_mm_cmpeq_epi8(head, load(spelling)), _mm_cmpeq_epi8(tail, load(spelling + tailStart)));
     const uint32_t upToTerminator = (2u << length) - 1;
     return (same & upToTerminator) == upToTerminator ? slot : -1;
 }

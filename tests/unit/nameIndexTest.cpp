@@ -120,7 +120,8 @@ TEST(NameIndexTest, everyNameIsFoundAsItselfWhateverLiesBehindItsTerminator) {
         for (size_t k = 0; k < c.names.size(); ++k) {
             const std::string& name = c.names[k];
             EXPECT_EQ(c.lookup(NameField(name, "").bytes), int(k)) << name << " with x behind it";
-            EXPECT_EQ(c.lookup(NameField(name, name + "_more").bytes), int(k)) << name << " with its own letters behind it";
+            EXPECT_EQ(c.lookup(NameField(name, name + "_more").bytes), int(k))
+                << name << " with its own letters behind it";
         }
     }
 }

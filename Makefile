@@ -33,7 +33,8 @@ wine: dll
 	bash tools/runWineTier.sh
 
 # Not part of `make test`: the pixel kernels and the frame step timed against
-# memcpy, memset and the plain loops, printed as ratios. BENCH_ARGS go to the
+# memcpy, memset and the plain loops, and the comment lookup against a plain
+# call, printed as ratios; fails when a goal is missed. BENCH_ARGS go to the
 # benchmark program (for example --benchmark_filter=drawImage).
 .PHONY: bench
 bench:

@@ -19,7 +19,9 @@
 
 namespace {
 
-// The table's names and the ten commands planned next.
+// The table's names and the ten commands planned next, written out rather
+// than taken from the tests' list of the table, so that this stays the set of
+// twenty-eight however far the table has grown.
 constexpr std::array<const char*, 28> grownNames = {
     "hvx_set_color",          "hvx_set_position",          "hvx_set_transparency",
     "hvx_set_magnification",  "hvx_set_rotation_angle",    "hvx_set_effect_strength",

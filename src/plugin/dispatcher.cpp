@@ -30,6 +30,12 @@ constexpr Command commandTable[] = {
     {"hvx_jump_to_frame", jumpToFrame},
     {"hvx_create_sprite_sheet", createSpriteSheet},
     {"hvx_destroy_sprite_sheet", destroySpriteSheet},
+    {"hvx_previous_frame", previousFrame},
+    {"hvx_next_frame_in_sheet", nextFrameInSheet},
+    {"hvx_previous_frame_in_sheet", previousFrameInSheet},
+    {"hvx_get_frame", getFrame},
+    {"hvx_get_sheet_size", getSheetSize},
+    {"hvx_create_sprite_sheet_grid", createSpriteSheetGrid},
 };
 
 // The table's names, indexed while compiling: every lookup costs the same, and

@@ -4,6 +4,7 @@
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "pixels/imageOps.h"
+#include "sheets/sheetGrid.h"
 #include "sheets/sheetTable.h"
 
 namespace {
@@ -25,30 +26,71 @@ SpriteSheet* sheetOf(Picture* picture, const char* missingText) {
     return &entry->second;
 }
 
-}  // namespace
-
-void nextFrame(const ParsedComment* comment) {
+// What every step does around its move: the picture looked up (none: nothing
+// at all), its sheet found (none: the step's box), and the new cell shown.
+template <typename Move>
+void step(const ParsedComment* comment, const char* missingText, Move move) {
     Picture* picture = lookUpPicture(integerParameter(comment, 0));
     if (picture == nullptr) return;
-    SpriteSheet* sheet = sheetOf(picture, "Trying to go to next frame without a spritesheet!");
+    SpriteSheet* sheet = sheetOf(picture, missingText);
     if (sheet == nullptr) return;
-    // Along the row only, wrapping to its first cell; a sheet of width 0 has
-    // nowhere to go.
-    const int64_t sheetWidth = sheet->sheetImage->width;
-    if (sheetWidth != 0) {
-        sheet->cellX = static_cast<int32_t>((int64_t{sheet->frameWidth} + sheet->cellX) % sheetWidth);
-    }
+    move(*sheet);
     showCell(picture, *sheet);
 }
 
+// One cell on in reading order (by 1 or -1) through the cells of the
+// artwork, wrapping at either end. It goes from the floor column and row of
+// the cell shown, so a cell off the grid still lands on one of the artwork's.
+void stepInReadingOrder(SpriteSheet& sheet, int64_t by) {
+    const int64_t columns = sheetColumns(sheet);
+    const int64_t cells = columns * artworkRows(sheet);
+    if (cells <= 0) return;
+    const int64_t index = floorModulo(cellRow(sheet) * columns + cellColumn(sheet) + by, cells);
+    // Both fit: the cell lies inside a sheet whose size fits an int32.
+    sheet.cellX = static_cast<int32_t>(index % columns * sheet.frameWidth);
+    sheet.cellY = static_cast<int32_t>(index / columns * sheet.frameHeight);
+}
+
+}  // namespace
+
+void nextFrame(const ParsedComment* comment) {
+    step(comment, "Trying to go to next frame without a spritesheet!", [](SpriteSheet& sheet) {
+        // Along the row only, wrapping to its first cell; a sheet of width 0
+        // has nowhere to go. The remainder keeps the sign of the cell, as the
+        // step has always done.
+        const int64_t sheetWidth = sheet.sheetImage->width;
+        if (sheetWidth != 0) {
+            sheet.cellX = static_cast<int32_t>((int64_t{sheet.frameWidth} + sheet.cellX) % sheetWidth);
+        }
+    });
+}
+
 void jumpToFrame(const ParsedComment* comment) {
-    Picture* picture = lookUpPicture(integerParameter(comment, 0));
-    if (picture == nullptr) return;
     // "go to jump to" is the message as it has always read; kept on purpose.
-    SpriteSheet* sheet = sheetOf(picture, "Trying to go to jump to frame without a spritesheet!");
-    if (sheet == nullptr) return;
-    // The column and row are multiplied as given; only the products are truncated.
-    sheet->cellX = toInt32(sheet->frameWidth * parameterNumber(comment, 1));
-    sheet->cellY = toInt32(sheet->frameHeight * parameterNumber(comment, 2));
-    showCell(picture, *sheet);
+    step(comment, "Trying to go to jump to frame without a spritesheet!", [comment](SpriteSheet& sheet) {
+        // The column and row are multiplied as given; only the products are truncated.
+        sheet.cellX = toInt32(sheet.frameWidth * parameterNumber(comment, 1));
+        sheet.cellY = toInt32(sheet.frameHeight * parameterNumber(comment, 2));
+    });
+}
+
+void previousFrame(const ParsedComment* comment) {
+    step(comment, "Trying to go to previous frame without a spritesheet!", [](SpriteSheet& sheet) {
+        // Next frame run backwards: from the row's first cell to its last.
+        // The remainder is never negative, so the cell lands inside the sheet.
+        const int64_t sheetWidth = sheet.sheetImage->width;
+        if (sheetWidth != 0) {
+            sheet.cellX = static_cast<int32_t>(floorModulo(int64_t{sheet.cellX} - sheet.frameWidth, sheetWidth));
+        }
+    });
+}
+
+void nextFrameInSheet(const ParsedComment* comment) {
+    step(comment, "Trying to go to next frame in sheet without a spritesheet!",
+         [](SpriteSheet& sheet) { stepInReadingOrder(sheet, 1); });
+}
+
+void previousFrameInSheet(const ParsedComment* comment) {
+    step(comment, "Trying to go to previous frame in sheet without a spritesheet!",
+         [](SpriteSheet& sheet) { stepInReadingOrder(sheet, -1); });
 }

@@ -10,9 +10,13 @@
 struct SpriteSheet {
     int32_t cellX;        // left edge of the cell shown, in the sheet image
     int32_t cellY;        // top edge of the cell shown
-    int32_t frameWidth;
+    int32_t frameWidth;   // at least 1, as is frameHeight: creation refuses any other
     int32_t frameHeight;
     Image* sheetImage;    // owned: every cell, made by the plugin
+    // The taller of the picture's two images when the sheet was made (a
+    // missing one counts 0): both are drawn at the sheet's top, so rows below
+    // this hold no artwork.
+    int32_t artworkHeight;
 };
 
 using SheetTable = std::map<int32_t, SpriteSheet>;
@@ -33,5 +37,11 @@ void clearSpriteSheets();
 // Commands.
 void createSpriteSheet(const ParsedComment* comment);
 void destroySpriteSheet(const ParsedComment* comment);
+void createSpriteSheetGrid(const ParsedComment* comment);
 void nextFrame(const ParsedComment* comment);
 void jumpToFrame(const ParsedComment* comment);
+void previousFrame(const ParsedComment* comment);
+void nextFrameInSheet(const ParsedComment* comment);
+void previousFrameInSheet(const ParsedComment* comment);
+void getFrame(const ParsedComment* comment);
+void getSheetSize(const ParsedComment* comment);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "common/hostObjects.h"
@@ -22,6 +23,11 @@ int32_t heightOrNone(const Image* image) {
     return image ? image->height : 0;
 }
 
+// The height the artwork covers: both images are drawn at the sheet's top.
+int32_t artworkHeightOf(const Image* first, const Image* second) {
+    return std::max(heightOrNone(first), heightOrNone(second));
+}
+
 }  // namespace
 
 void resetSheetTable() {
@@ -40,11 +46,11 @@ void clearSpriteSheets() {
     sheetTable.clear();
 }
 
-void createSpriteSheet(const ParsedComment* comment) {
-    const int32_t pictureNumber = integerParameter(comment, 0);
-    Picture* picture = lookUpPicture(pictureNumber);
-    if (picture == nullptr) return;
+namespace {
 
+// The picture's images made into a sheet of frames of the given size, or the
+// box when that size cannot cut it: the one path of both ways of asking.
+void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth, int32_t frameHeight) {
     if (sheetTable.count(picture->number) != 0) {
         // The old sheet goes by the number asked for, as destroying it would.
         // Should the picture's own number differ, its sheet must go too: the
@@ -53,8 +59,6 @@ void createSpriteSheet(const ParsedComment* comment) {
         dropSpriteSheet(picture->number);
     }
 
-    const int32_t frameWidth = integerParameter(comment, 1);
-    const int32_t frameHeight = integerParameter(comment, 2);
     Image* first = picture->image;
     Image* second = picture->secondaryImage;
     if (first == nullptr) return;
@@ -77,6 +81,7 @@ void createSpriteSheet(const ParsedComment* comment) {
     // The entry comes first: if it cannot be stored, no image has been made or
     // changed (an old sheet is already gone, as with any failed creation).
     SpriteSheet& sheet = sheetTable[picture->number];
+    const int32_t artworkHeight = artworkHeightOf(first, second);
     Image* sheetImage = createImage(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     copyPalette(sheetImage, first->palette);
     sheetImage->maskFlag = 0;
@@ -90,7 +95,37 @@ void createSpriteSheet(const ParsedComment* comment) {
     setImageSize(first, frameWidth, frameHeight);
     // Not cleared first: where the cell has index 0 the resized image shows through.
     drawImage(first, 0, 0, sheetImage, 0, 0, frameWidth, frameHeight, 0);
-    sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage};
+    sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage, artworkHeight};
+}
+
+// The length of one of count equal parts; 0, which creation refuses, when
+// count is not positive or does not divide the length.
+int32_t evenPart(int64_t length, int32_t count) {
+    if (count <= 0 || length % count != 0) return 0;
+    return static_cast<int32_t>(length / count);
+}
+
+}  // namespace
+
+void createSpriteSheet(const ParsedComment* comment) {
+    const int32_t pictureNumber = integerParameter(comment, 0);
+    Picture* picture = lookUpPicture(pictureNumber);
+    if (picture == nullptr) return;
+    makeSpriteSheet(picture, pictureNumber, integerParameter(comment, 1), integerParameter(comment, 2));
+}
+
+void createSpriteSheetGrid(const ParsedComment* comment) {
+    const int32_t pictureNumber = integerParameter(comment, 0);
+    Picture* picture = lookUpPicture(pictureNumber);
+    if (picture == nullptr) return;
+    // The frame that the counts cut from the artwork as an author sees it:
+    // the sheet's width, and the height that the two images cover. Creation
+    // then tests that frame against the whole sheet, as for any frame. No
+    // image means no width: creation stops silently there before any test.
+    const int64_t width = picture->image ? picture->image->width : 0;
+    const int64_t height = artworkHeightOf(picture->image, picture->secondaryImage);
+    makeSpriteSheet(picture, pictureNumber, evenPart(width, integerParameter(comment, 1)),
+                    evenPart(height, integerParameter(comment, 2)));
 }
 
 void destroySpriteSheet(const ParsedComment* comment) {

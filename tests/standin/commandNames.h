@@ -1,4 +1,4 @@
-// The eighteen comment commands as game authors write them, in the order the
+// Every comment command as game authors write them, in the order the
 // plugin's table lists them: what every test tier sends the plugin. Written out
 // here, not taken from the plugin's own table, so that a name changed there
 // fails the tests.
@@ -15,6 +15,8 @@ inline constexpr const char* commandNames[] = {
     "hvx_get_magnification",  "hvx_get_rotation_angle",  "hvx_get_effect_strength",
     "hvx_is_flipped",         "hvx_flip_picture",        "hvx_next_frame",
     "hvx_jump_to_frame",      "hvx_create_sprite_sheet", "hvx_destroy_sprite_sheet",
+    "hvx_previous_frame",     "hvx_next_frame_in_sheet", "hvx_previous_frame_in_sheet",
+    "hvx_get_frame",          "hvx_get_sheet_size",      "hvx_create_sprite_sheet_grid",
 };
 
 // ScriptLine.code of the line with which the host erases a picture, written

@@ -13,12 +13,20 @@ inline constexpr const char* badResolutionText =
 inline constexpr const char* nextFrameWithoutSheetText = "Trying to go to next frame without a spritesheet!";
 // "go to jump to" is the box's own wording, kept on purpose.
 inline constexpr const char* jumpToFrameWithoutSheetText = "Trying to go to jump to frame without a spritesheet!";
+inline constexpr const char* previousFrameWithoutSheetText = "Trying to go to previous frame without a spritesheet!";
+inline constexpr const char* nextFrameInSheetWithoutSheetText =
+    "Trying to go to next frame in sheet without a spritesheet!";
+inline constexpr const char* previousFrameInSheetWithoutSheetText =
+    "Trying to go to previous frame in sheet without a spritesheet!";
 
 // Every text above: a box the plugin shows holds one of them.
 inline constexpr const char* errorTexts[] = {
     badResolutionText,
     nextFrameWithoutSheetText,
     jumpToFrameWithoutSheetText,
+    previousFrameWithoutSheetText,
+    nextFrameInSheetWithoutSheetText,
+    previousFrameInSheetWithoutSheetText,
 };
 
 inline constexpr const char* errorBoxTitle = "Halvox Plugin Error";

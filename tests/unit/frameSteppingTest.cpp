@@ -18,7 +18,8 @@ struct Geometry {
     int32_t width, height, secondaryWidth, secondaryHeight, frameWidth, frameHeight;
 };
 
-const Geometry standard{128, 32, 128, 32, 32, 32};  // a 128 x 64 sheet of 32 x 32 frames
+const Geometry standard{128, 32, 128, 32, 32, 32};  // a 128 x 64 sheet of 32 x 32 frames, artwork 4 x 1
+const Geometry twoTall{128, 64, 128, 64, 32, 32};   // a 128 x 128 sheet of 32 x 32 frames, artwork 4 x 2
 
 // Paints the picture's sheet image with sheetArt; false when it has no sheet.
 bool paintSheet(int32_t number) {
@@ -51,10 +52,26 @@ std::vector<uint8_t> shownCell(int32_t imageWidth, int32_t imageHeight, int32_t 
 
 // One command on a sheet picture and the cell it must leave.
 struct Step {
-    const char* command;  // "hvx_next_frame" or "hvx_jump_to_frame"
+    const char* command;  // a step, or "hvx_jump_to_frame" with its column and row
     double column, row;   // jump only
     int32_t cellX, cellY;
 };
+
+// Commands in a row on one new sheet picture.
+struct StepCase {
+    const char* context;
+    Geometry geometry;
+    std::vector<Step> steps;
+};
+
+// The steps as table rows.
+Step next(int32_t cellX, int32_t cellY) { return {"hvx_next_frame", 0, 0, cellX, cellY}; }
+Step previous(int32_t cellX, int32_t cellY) { return {"hvx_previous_frame", 0, 0, cellX, cellY}; }
+Step nextInSheet(int32_t cellX, int32_t cellY) { return {"hvx_next_frame_in_sheet", 0, 0, cellX, cellY}; }
+Step previousInSheet(int32_t cellX, int32_t cellY) { return {"hvx_previous_frame_in_sheet", 0, 0, cellX, cellY}; }
+Step jump(double column, double row, int32_t cellX, int32_t cellY) {
+    return {"hvx_jump_to_frame", column, row, cellX, cellY};
+}
 
 // After a step: the entry holds the cell, the picture's image shows exactly
 // that cell on a cleared image, the second image is untouched, no host
@@ -91,18 +108,50 @@ protected:
     }
 
     static bool runStep(int32_t number, const Step& step) {
-        if (std::string(step.command) == "hvx_next_frame") return comment(step.command, {double(number)});
+        if (std::string(step.command) != "hvx_jump_to_frame") return comment(step.command, {double(number)});
         return comment(step.command, {double(number), step.column, step.row});
+    }
+
+    // Each case on a sheet picture of its own: after every step the picture
+    // shows the step's cell (see expectShows), keeps its one-frame first
+    // image and its untouched second one, and the entry keeps its frame,
+    // sheet image and artwork height.
+    static void expectStepCases(const std::vector<StepCase>& cases) {
+        int32_t number = 1;
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(c.context);
+            Picture* picture = sheetPicture(number, c.geometry);
+            ASSERT_NE(picture, nullptr) << "set-up";
+            Image* const first = picture->image;
+            Image* const second = picture->secondaryImage;
+            const std::vector<uint8_t> secondPixels = standIn::pixels(second);
+            const SpriteSheet before = *sheetFor(number);
+            int index = 0;
+            for (const Step& step : c.steps) {
+                SCOPED_TRACE("step " + std::to_string(++index));
+                standIn::clearCalls();
+                standIn::messageBoxes().clear();
+                EXPECT_FALSE(runStep(number, step)) << "the comment is the plugin's";
+                expectShows(picture, step);
+                EXPECT_EQ(picture->image, first) << "the picture keeps its first image";
+                EXPECT_EQ(first->width, c.geometry.frameWidth) << "which stays one frame wide";
+                EXPECT_EQ(first->height, c.geometry.frameHeight) << "and one frame high";
+                EXPECT_EQ(picture->secondaryImage, second) << "the second image is the same";
+                EXPECT_EQ(standIn::pixels(second), secondPixels) << "and untouched";
+                const SpriteSheet* sheet = sheetFor(number);
+                ASSERT_NE(sheet, nullptr) << "sheet";
+                EXPECT_EQ(sheet->frameWidth, before.frameWidth) << "frame width unchanged";
+                EXPECT_EQ(sheet->frameHeight, before.frameHeight) << "frame height unchanged";
+                EXPECT_EQ(sheet->sheetImage, before.sheetImage) << "same sheet image";
+                EXPECT_EQ(sheet->artworkHeight, before.artworkHeight) << "artwork height unchanged";
+            }
+            ++number;
+        }
     }
 };
 
 TEST_F(FrameSteppingTest, stepsAndJumpsShowTheCellTheyComputeAndKeepIt) {
-    struct Case {
-        const char* context;
-        Geometry geometry;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
+    expectStepCases({
         {"next walks the top row and wraps to its first cell",
          standard,
          {{"hvx_next_frame", 0, 0, 32, 0},
@@ -156,36 +205,84 @@ TEST_F(FrameSteppingTest, stepsAndJumpsShowTheCellTheyComputeAndKeepIt) {
           {"hvx_next_frame", 0, 0, 80, 0},
           {"hvx_next_frame", 0, 0, 112, 0},
           {"hvx_next_frame", 0, 0, 16, 0}}},
-    };
-    int32_t number = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.context);
-        Picture* picture = sheetPicture(number, c.geometry);
-        ASSERT_NE(picture, nullptr) << "set-up";
-        Image* const first = picture->image;
-        Image* const second = picture->secondaryImage;
-        const std::vector<uint8_t> secondPixels = standIn::pixels(second);
-        const SpriteSheet before = *sheetFor(number);
-        int index = 0;
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE("step " + std::to_string(++index));
-            standIn::clearCalls();
-            standIn::messageBoxes().clear();
-            EXPECT_FALSE(runStep(number, step)) << "the comment is the plugin's";
-            expectShows(picture, step);
-            EXPECT_EQ(picture->image, first) << "the picture keeps its first image";
-            EXPECT_EQ(first->width, c.geometry.frameWidth) << "which stays one frame wide";
-            EXPECT_EQ(first->height, c.geometry.frameHeight) << "and one frame high";
-            EXPECT_EQ(picture->secondaryImage, second) << "the second image is the same";
-            EXPECT_EQ(standIn::pixels(second), secondPixels) << "and untouched";
-            const SpriteSheet* sheet = sheetFor(number);
-            ASSERT_NE(sheet, nullptr) << "sheet";
-            EXPECT_EQ(sheet->frameWidth, before.frameWidth) << "frame width unchanged";
-            EXPECT_EQ(sheet->frameHeight, before.frameHeight) << "frame height unchanged";
-            EXPECT_EQ(sheet->sheetImage, before.sheetImage) << "same sheet image";
-        }
-        ++number;
-    }
+    });
+}
+
+TEST_F(FrameSteppingTest, previousFrameStepsBackAlongTheRowIntoTheSheet) {
+    expectStepCases({
+        {"previous walks the top row backwards and wraps to its last cell",
+         twoTall,
+         {previous(96, 0), previous(64, 0), previous(32, 0), previous(0, 0), previous(96, 0)}},
+        {"previous stays on row 1", twoTall, {jump(0, 1, 0, 32), previous(96, 32), previous(64, 32)}},
+        {"previous undoes next, also on a lower row",
+         standard,
+         {next(32, 0), previous(0, 0), jump(2, 1, 64, 32), next(96, 32), previous(64, 32), next(96, 32)}},
+        {"from off the grid previous lands inside the sheet",
+         twoTall,
+         {jump(-0.5, 0, -16, 0), previous(80, 0), jump(3.5, 0, 112, 0), previous(80, 0), jump(-3, 0, -96, 0),
+          previous(0, 0), jump(10, 0, 320, 0), previous(32, 0)}},
+        {"in 64 bits from the int32 limits",
+         twoTall,
+         {jump(1e12, -1e12, int32Max, int32Min), previous(95, int32Min), jump(-1e12, 0, int32Min, 0),
+          previous(96, 0)}},
+        {"a sheet one frame wide", {32, 32, 32, 32, 32, 32}, {previous(0, 0), jump(0.5, 1, 16, 32), previous(16, 32)}},
+    });
+}
+
+TEST_F(FrameSteppingTest, theStepsInTheSheetGoThroughTheArtworksCellsInReadingOrder) {
+    expectStepCases({
+        {"next in sheet reads every cell and wraps to the top-left",
+         twoTall,
+         {nextInSheet(32, 0), nextInSheet(64, 0), nextInSheet(96, 0), nextInSheet(0, 32), nextInSheet(32, 32),
+          nextInSheet(64, 32), nextInSheet(96, 32), nextInSheet(0, 0)}},
+        {"previous in sheet goes from the top-left to the last cell of the last row",
+         twoTall,
+         {previousInSheet(96, 32), previousInSheet(64, 32), jump(0, 1, 0, 32), previousInSheet(96, 0)}},
+        {"the two undo each other", twoTall, {nextInSheet(32, 0), previousInSheet(0, 0), jump(3, 0, 96, 0),
+                                              nextInSheet(0, 32), previousInSheet(96, 0)}},
+        {"from a fractional jump by its floor column", twoTall, {jump(1.5, 0, 48, 0), nextInSheet(64, 0),
+                                                                 jump(1.5, 0.5, 48, 16), previousInSheet(0, 0)}},
+        {"from left of the sheet: index -3 + 1 modulo 8",
+         twoTall,
+         {jump(-3, 0, -96, 0), nextInSheet(64, 32), jump(-3, 0, -96, 0), previousInSheet(0, 32),
+          jump(-0.5, 0, -16, 0), nextInSheet(0, 0)}},
+        {"from a row below the artwork: index 13 modulo 8",
+         twoTall,
+         {jump(0, 3, 0, 96), nextInSheet(32, 32), jump(0, 3, 0, 96), previousInSheet(96, 0)}},
+        {"from far outside the sheet", twoTall, {jump(100, 100, 3200, 3200), nextInSheet(32, 32),
+                                                 jump(-100, -100, -3200, -3200), previousInSheet(96, 0)}},
+        {"in 64 bits from the int32 limits: 3 cells of 1 x 1, index -4294967297",
+         {3, 1, 3, 1, 1, 1},
+         {jump(1e12, -1e12, int32Max, int32Min), nextInSheet(2, 0), jump(1e12, -1e12, int32Max, int32Min),
+          previousInSheet(0, 0)}},
+        {"an artwork of one row: next in sheet comes back to the top-left",
+         standard,
+         {jump(3, 0, 96, 0), nextInSheet(0, 0), previousInSheet(96, 0), jump(0, 1, 0, 32), nextInSheet(32, 0)}},
+        {"a row the artwork reaches in part counts: 64 x 48 over 64 x 16",
+         {64, 48, 64, 16, 32, 32},
+         {nextInSheet(32, 0), nextInSheet(0, 32), nextInSheet(32, 32), nextInSheet(0, 0)}},
+        {"the taller second image gives the rows: 64 x 16 over 64 x 48",
+         {64, 16, 64, 48, 32, 16},
+         {nextInSheet(32, 0), nextInSheet(0, 16), nextInSheet(32, 16), nextInSheet(0, 32), nextInSheet(32, 32),
+          nextInSheet(0, 0)}},
+        {"a second image of height 0: down the one column",
+         {32, 32, 32, 0, 32, 16},
+         {nextInSheet(0, 16), nextInSheet(0, 0), previousInSheet(0, 16)}},
+    });
+}
+
+TEST_F(FrameSteppingTest, onASheetWithoutCellsTheStepsKeepTheirCellAndRedraw) {
+    // 0 pixels wide: no step along a row has anywhere to go. 0 pixels high:
+    // the row has its cells but the artwork none.
+    expectStepCases({
+        {"a sheet 0 pixels wide",
+         {0, 32, 0, 32, 32, 32},
+         {previous(0, 0), nextInSheet(0, 0), previousInSheet(0, 0), jump(1, 1, 32, 32), previous(32, 32),
+          nextInSheet(32, 32), previousInSheet(32, 32)}},
+        {"a sheet 0 pixels high",
+         {64, 0, 64, 0, 32, 32},
+         {nextInSheet(0, 0), previousInSheet(0, 0), previous(32, 0), nextInSheet(32, 0), next(0, 0)}},
+    });
 }
 
 TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmallerOne) {
@@ -231,7 +328,9 @@ TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
     const std::vector<uint8_t> firstPixels = standIn::pixels(first);
     picture->image = nullptr;
 
-    const Step steps[] = {{"hvx_next_frame", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32}};
+    const Step steps[] = {{"hvx_next_frame", 0, 0, 32, 0},          {"hvx_jump_to_frame", 2, 1, 64, 32},
+                          {"hvx_previous_frame", 0, 0, 32, 32},     {"hvx_next_frame_in_sheet", 0, 0, 64, 0},
+                          {"hvx_previous_frame_in_sheet", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
         standIn::clearCalls();
@@ -288,6 +387,18 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
         {"next frame after the erase line", Past::erased, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
         {"jump to frame after the title screen", Past::titleScreen, "hvx_jump_to_frame", standIn::jumpToFrameWithoutSheetText},
         {"next frame after a failed re-creation", Past::failedRecreation, "hvx_next_frame", standIn::nextFrameWithoutSheetText},
+        {"previous frame, never a sheet", Past::never, "hvx_previous_frame", standIn::previousFrameWithoutSheetText},
+        {"next frame in sheet, never a sheet", Past::never, "hvx_next_frame_in_sheet",
+         standIn::nextFrameInSheetWithoutSheetText},
+        {"previous frame in sheet, never a sheet", Past::never, "hvx_previous_frame_in_sheet",
+         standIn::previousFrameInSheetWithoutSheetText},
+        {"previous frame after destroy", Past::destroyed, "hvx_previous_frame", standIn::previousFrameWithoutSheetText},
+        {"next frame in sheet after the erase line", Past::erased, "hvx_next_frame_in_sheet",
+         standIn::nextFrameInSheetWithoutSheetText},
+        {"previous frame in sheet after the title screen", Past::titleScreen, "hvx_previous_frame_in_sheet",
+         standIn::previousFrameInSheetWithoutSheetText},
+        {"next frame in sheet after a failed re-creation", Past::failedRecreation, "hvx_next_frame_in_sheet",
+         standIn::nextFrameInSheetWithoutSheetText},
     };
     int32_t number = 1;
     for (const Case& c : cases) {

@@ -42,6 +42,12 @@ TEST_F(MissingPictureTest, aCommandWithoutItsPictureLooksItUpOnceAndChangesNothi
         {"jump to frame while the host holds no PictureManager", "hvx_jump_to_frame", {1, 2, 1}, false},
         {"sheet creation for a number without a picture", "hvx_create_sprite_sheet", {42, 32, 32}, true},
         {"sheet creation while the host holds no PictureManager", "hvx_create_sprite_sheet", {1, 32, 32}, false},
+        {"previous frame for a number without a picture", "hvx_previous_frame", {42, 2, 1}, true},
+        {"next frame in sheet for a number without a picture", "hvx_next_frame_in_sheet", {42, 2, 1}, true},
+        {"previous frame in sheet while the host holds no PictureManager", "hvx_previous_frame_in_sheet", {1, 2, 1},
+         false},
+        {"grid creation for a number without a picture", "hvx_create_sprite_sheet_grid", {42, 4, 1}, true},
+        {"grid creation while the host holds no PictureManager", "hvx_create_sprite_sheet_grid", {1, 4, 1}, false},
     };
     // Beside the missing one, picture 1 with a sheet, and two variables: what
     // a command that went astray would change.

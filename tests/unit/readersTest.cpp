@@ -298,6 +298,128 @@ TEST_F(ReadersTest, variableNumberTooLargeForAByteSizeLosesOnlyThatWrite) {
     expectVariableRows(rows);
 }
 
+// The sheet readers go by parameter 0 and never look the picture up.
+void expectNoLookup() {
+    EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "the picture is not looked up";
+}
+
+TEST_F(ReadersTest, getFrameWritesTheColumnAndRowOfTheCellShownAndMinusOneWithoutASheet) {
+    standIn::addPicture(1, 128, 64, 128, 64);  // a 128 x 128 sheet whose artwork is 4 x 2 cells
+    standIn::addPicture(2, 128, 64, 128, 64);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "set-up: picture 1 is a sheet";
+    standIn::setVariables(8);
+    struct Row {
+        const char* context;
+        std::vector<double> jump;  // column and row jumped to first; empty: no jump
+        std::vector<double> numbers;
+        Writes writes;
+    };
+    const Row rows[] = {
+        {"a new sheet shows column 0, row 0", {}, {1, 3, 4}, {{3, 0}, {4, 0}}},
+        {"column 2, row 1", {2, 1}, {1, 3, 4}, {{3, 2}, {4, 1}}},
+        {"column 1.5: the cell at x 48 is in column 1", {1.5, 0}, {1, 3, 4}, {{3, 1}, {4, 0}}},
+        {"column -0.5: left of the sheet is column -1", {-0.5, 0}, {1, 3, 4}, {{3, -1}, {4, 0}}},
+        {"row -0.99: y -31 is in row -1", {-3, -0.99}, {1, 3, 4}, {{3, -3}, {4, -1}}},
+        {"row 3, below the artwork", {0, 3}, {1, 3, 4}, {{3, 0}, {4, 3}}},
+        {"the int32 limits", {1e12, -1e12}, {1, 3, 4}, {{3, 67108863}, {4, -67108864}}},
+        {"one variable for both: the row, written second", {2, 1}, {1, 5, 5}, {{5, 1}}},
+        {"picture number 1.9 is picture 1", {3, 0}, {1.9, 3, 4}, {{3, 3}, {4, 0}}},
+        {"a picture without a sheet", {}, {2, 3, 4}, {{3, -1}, {4, -1}}},
+        {"a number without a picture", {}, {42, 6, 7}, {{6, -1}, {7, -1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
+        if (!row.jump.empty()) {
+            ASSERT_FALSE(comment("hvx_jump_to_frame", {1, row.jump[0], row.jump[1]})) << "jump";
+        }
+        expectVariableWrites("hvx_get_frame", row.numbers, row.writes);
+        expectNoLookup();
+    }
+
+    SCOPED_TRACE("after destroy");
+    comment("hvx_destroy_sprite_sheet", {1});
+    expectVariableWrites("hvx_get_frame", {1, 3, 4}, {{3, -1}, {4, -1}});
+}
+
+TEST_F(ReadersTest, getSheetSizeCountsTheSheetsColumnsAndTheRowsOfItsArtwork) {
+    struct Row {
+        const char* context;
+        int32_t width, height, secondaryWidth, secondaryHeight, frameWidth, frameHeight;
+        bool secondMissing;
+        int32_t columns, rows;
+    };
+    const Row rows[] = {
+        {"two 128 x 64 images: 4 and 2, not 4 and 4", 128, 64, 128, 64, 32, 32, false, 4, 2},
+        {"two 128 x 32 images", 128, 32, 128, 32, 32, 32, false, 4, 1},
+        {"64 x 48 over 64 x 16: a row reached in part counts", 64, 48, 64, 16, 32, 32, false, 2, 2},
+        {"64 x 16 over 64 x 48: the taller image counts", 64, 16, 64, 48, 32, 16, false, 2, 3},
+        {"32 x 32 over a second image of height 0", 32, 32, 32, 0, 32, 16, false, 1, 2},
+        {"128 x 64 with no second image", 128, 64, 128, 64, 32, 32, true, 4, 2},
+        {"a sheet 0 pixels wide", 0, 32, 0, 32, 32, 32, false, 0, 1},
+        {"a sheet 0 pixels high", 64, 0, 64, 0, 32, 32, false, 2, 0},
+    };
+    int32_t number = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
+        Picture* picture =
+            standIn::addPicture(number, row.width, row.height, row.secondaryWidth, row.secondaryHeight);
+        Image* const second = picture->secondaryImage;
+        if (row.secondMissing) picture->secondaryImage = nullptr;
+        ASSERT_FALSE(comment("hvx_create_sprite_sheet", {double(number), double(row.frameWidth), double(row.frameHeight)}))
+            << "set-up";
+        ASSERT_EQ(sheetTable.count(number), 1u) << "the sheet is made";
+        standIn::setVariables(4);
+        expectVariableWrites("hvx_get_sheet_size", {double(number), 1, 2}, {{1, row.columns}, {2, row.rows}});
+        expectNoLookup();
+        picture->secondaryImage = second;
+        ++number;
+    }
+
+    // Made again from its frame-sized images: one old frame wide, two high.
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 16})) << "re-creation of picture 1";
+    const std::vector<VariableRow> afterwards = {
+        {"re-made with frames 32 x 16", "hvx_get_sheet_size", {1, 1, 2}, {{1, 1}, {2, 2}}},
+        {"never a sheet", "hvx_get_sheet_size", {42, 3, 4}, {{3, 0}, {4, 0}}},
+    };
+    expectVariableRows(afterwards);
+    comment("hvx_destroy_sprite_sheet", {1});
+    expectVariableRows({{"after destroy", "hvx_get_sheet_size", {1, 1, 2}, {{1, 0}, {2, 0}}}});
+    standIn::setPictureManagerPresent(false);
+    expectVariableRows({{"with no PictureManager, by the number alone", "hvx_get_sheet_size", {2, 3, 4},
+                         {{3, 4}, {4, 1}}}});
+    standIn::setPictureManagerPresent(true);
+}
+
+TEST_F(ReadersTest, theSheetReadersWriteVariablesAsTheOtherReadersDo) {
+    standIn::addPicture(1, 128, 64, 128, 64);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {1, 32, 32})) << "set-up: a sheet of 4 x 2 cells";
+    ASSERT_FALSE(comment("hvx_jump_to_frame", {1, 3, 1})) << "set-up: column 3, row 1";
+    standIn::setVariables(6);
+    const std::vector<VariableRow> rows = {
+        {"frame: column to 0, row to 5", "hvx_get_frame", {1, 0, 5}, {{5, 1}}},
+        {"frame: column to 5, row to -3", "hvx_get_frame", {1, 5, -3}, {{5, 3}}},
+        {"size: both below 1", "hvx_get_sheet_size", {1, 0, -3}, {}},
+        {"size: 0.9 truncates to 0", "hvx_get_sheet_size", {1, 0.9, 6}, {{6, 2}}},
+        {"frame: column to one past the largest number", "hvx_get_frame", {1, 536870912, 5}, {{5, 1}}},
+        {"size: rows to the largest int32", "hvx_get_sheet_size", {1, 5, 2147483647}, {{5, 4}}},
+        {"size: columns to a number beyond int32", "hvx_get_sheet_size", {1, 1e10, 6}, {{6, 2}}},
+    };
+    expectVariableRows(rows);
+
+    // Growth, first slot first: the column grows the array to 10, the row to 12.
+    standIn::setVariables(3);
+    standIn::clearCalls();
+    comment("hvx_get_frame", {1, 10, 12});
+    ASSERT_EQ(store().variableCount, 12) << "count grows to exactly the larger number";
+    const std::vector<int32_t> expected = {variableFill(), variableFill(), variableFill(), 0, 0, 0, 0, 0, 0, 3, 0, 1};
+    EXPECT_EQ(allVariables(), expected) << "1 to 3 kept, 4 to 9 and 11 zeroed, 10 the column, 12 the row";
+    const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
+    ASSERT_EQ(resizes.size(), 2u) << "one resizeBuffer per slot beyond the count";
+    EXPECT_EQ(resizes[0].arguments[1], 40u) << "the column's slot first: bytes for 10 variables";
+    EXPECT_EQ(resizes[1].arguments[1], 48u) << "then the row's: bytes for 12";
+    EXPECT_EQ(resizes[0].arguments[0], address(&store().variables)) << "resizeBuffer gets the variables pointer";
+}
+
 TEST_F(ReadersTest, rotationAngleReadsAsDegreesWithoutWrap) {
     Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
     standIn::setVariables(2);

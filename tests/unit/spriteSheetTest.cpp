@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -620,6 +622,186 @@ TEST_F(SpriteSheetTest, theTitleScreenFreesEverySheetInAscendingOrderAndKeepsFli
         onInitTitleScreen();
         EXPECT_TRUE(standIn::calls().empty()) << "a second title screen has nothing to free";
         EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
+    }
+}
+
+// --- The grid: "hvx_create_sprite_sheet_grid" is creation with the frame
+// that the counts cut from the artwork.
+
+// A picture as a test sets it up: its two images painted, perhaps no second
+// image, perhaps a sheet already made (and its first image taken away after).
+struct GridScene {
+    int32_t width, height, secondaryWidth, secondaryHeight;
+    bool secondMissing = false;
+    std::vector<double> sheetBefore = {};  // frame of an earlier sheet; empty: none
+    bool firstMissing = false;
+};
+
+// Everything a command left: the host calls in order (the images named by
+// what they are, since two runs place them apart), the boxes, the entry, the
+// sheet and the picture's two images (whose addresses, from another run, are
+// only told apart from null).
+struct Outcome {
+    std::vector<std::string> calls;
+    std::vector<std::string> boxes;
+    bool hasSheet = false;
+    int32_t cellX = 0, cellY = 0, frameWidth = 0, frameHeight = 0, artworkHeight = 0;
+    ImageSnapshot sheet, first, second;
+};
+
+class GridTest : public SpriteSheetTest {
+protected:
+    // Each run on a fresh host, so that two runs see the same host from its
+    // first image on; what the last run left is checked first.
+    Outcome outcomeOf(const GridScene& scene, const std::string& command, const std::vector<double>& numbers) {
+        EXPECT_TRUE(hostSawNothingYet()) << "before " << command;
+        startAfresh();
+        Picture* picture = paintedPicture(1, scene.width, scene.height, scene.secondaryWidth, scene.secondaryHeight);
+        Image* const first = picture->image;
+        Image* const second = picture->secondaryImage;
+        if (scene.secondMissing) picture->secondaryImage = nullptr;
+        const Image* oldSheet = nullptr;
+        if (!scene.sheetBefore.empty()) {
+            comment("hvx_create_sprite_sheet", {1, scene.sheetBefore[0], scene.sheetBefore[1]});
+            EXPECT_EQ(sheetTable.count(1), 1u) << command << ": the earlier sheet is made";
+            if (sheetTable.count(1)) oldSheet = sheetTable.at(1).sheetImage;
+        }
+        if (scene.firstMissing) picture->image = nullptr;
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+
+        EXPECT_FALSE(comment(command, numbers)) << command << " is the plugin's";
+
+        Outcome outcome;
+        const SpriteSheet* sheet = sheetFor(1);
+        std::map<uint32_t, std::string> roles = {{address(standIn::pictureManager()), "the PictureManager"},
+                                                 {address(first), "the first image"},
+                                                 {address(second), "the second image"},
+                                                 {address(oldSheet), "the old sheet"}};
+        if (sheet != nullptr) roles[address(sheet->sheetImage)] = "the sheet";
+        const auto named = [&roles](uint32_t value) {
+            const auto role = roles.find(value);
+            return role == roles.end() || value == 0 ? std::to_string(value) : role->second;
+        };
+        for (const standIn::Call& call : standIn::calls()) {
+            std::ostringstream line;
+            line << standIn::routineName(call.routine) << "(" << named(call.arguments[0]) << ", "
+                 << named(call.arguments[1]) << ", " << named(call.arguments[2]) << ") -> " << named(call.result);
+            outcome.calls.push_back(line.str());
+        }
+        for (const standIn::MessageBoxCall& box : standIn::messageBoxes()) outcome.boxes.push_back(box.text);
+        if (sheet != nullptr) {
+            outcome.hasSheet = true;
+            outcome.cellX = sheet->cellX;
+            outcome.cellY = sheet->cellY;
+            outcome.frameWidth = sheet->frameWidth;
+            outcome.frameHeight = sheet->frameHeight;
+            outcome.artworkHeight = sheet->artworkHeight;
+            outcome.sheet = snapshotOf(sheet->sheetImage);
+        }
+        outcome.first = snapshotOf(first);
+        outcome.second = snapshotOf(second);
+        picture->image = first;
+        picture->secondaryImage = second;
+        return outcome;
+    }
+};
+
+void expectSameImage(const ImageSnapshot& actual, const ImageSnapshot& expected, const std::string& what) {
+    ASSERT_EQ(actual.image != nullptr, expected.image != nullptr) << what << ": present in both or in neither";
+    EXPECT_EQ(actual.raster.width, expected.raster.width) << what << ": width";
+    EXPECT_EQ(actual.raster.height, expected.raster.height) << what << ": height";
+    EXPECT_TRUE(samePixels(actual.raster.pixels, expected.raster.pixels, std::max(actual.raster.width, 1)))
+        << what << ": pixels";
+    EXPECT_EQ(actual.maskFlag, expected.maskFlag) << what << ": Image.maskFlag";
+    EXPECT_TRUE(actual.palette == expected.palette) << what << ": palette";
+}
+
+void expectSameOutcome(const Outcome& grid, const Outcome& creation) {
+    EXPECT_EQ(grid.calls, creation.calls) << "the same host calls, in the same order, with the same arguments";
+    EXPECT_EQ(grid.boxes, creation.boxes) << "the same boxes";
+    ASSERT_EQ(grid.hasSheet, creation.hasSheet) << "a sheet from both or from neither";
+    EXPECT_EQ(grid.cellX, creation.cellX) << "entry: cellX";
+    EXPECT_EQ(grid.cellY, creation.cellY) << "entry: cellY";
+    EXPECT_EQ(grid.frameWidth, creation.frameWidth) << "entry: frame width";
+    EXPECT_EQ(grid.frameHeight, creation.frameHeight) << "entry: frame height";
+    EXPECT_EQ(grid.artworkHeight, creation.artworkHeight) << "entry: artwork height";
+    expectSameImage(grid.sheet, creation.sheet, "the sheet image");
+    expectSameImage(grid.first, creation.first, "the first image");
+    expectSameImage(grid.second, creation.second, "the second image");
+}
+
+TEST_F(GridTest, theGridMakesByteForByteAndCallForCallWhatCreationMakesWithTheFrameItCounts) {
+    struct Case {
+        const char* context;
+        GridScene scene;
+        std::vector<double> counts, frame;
+        int32_t sheetWidth, sheetHeight;
+    };
+    const Case cases[] = {
+        {"two 128 x 64 images, 4 x 2: frames 32 x 32", {128, 64, 128, 64}, {4, 2}, {32, 32}, 128, 128},
+        {"two 128 x 32 images, 4 x 2: frames 32 x 16", {128, 32, 128, 32}, {4, 2}, {32, 16}, 128, 64},
+        {"128 x 64 over an image of height 0, 4 x 2: frames 32 x 32", {128, 64, 128, 0}, {4, 2}, {32, 32}, 128, 64},
+        {"128 x 64 and no second image, 4 x 2: frames 32 x 32", {128, 64, 128, 64, true}, {4, 2}, {32, 32}, 128, 64},
+        {"64 x 16 under a taller 64 x 48, 2 x 3: frames 32 x 16", {64, 16, 64, 48}, {2, 3}, {32, 16}, 64, 64},
+        {"counts 4.9 and 2.5 are used as 4 and 2", {128, 64, 128, 64}, {4.9, 2.5}, {32, 32}, 128, 128},
+        {"already a sheet of 32 x 32 frames, 1 x 2: a 32 x 64 sheet of 32 x 16 frames",
+         {128, 32, 128, 32, false, {32, 32}}, {1, 2}, {32, 16}, 32, 64},
+        {"an old sheet and no first image: the sheet dropped, nothing more",
+         {128, 32, 128, 32, false, {32, 32}, true}, {1, 2}, {32, 16}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        const Outcome creation =
+            outcomeOf(c.scene, "hvx_create_sprite_sheet", {1, c.frame[0], c.frame[1]});
+        const Outcome grid = outcomeOf(c.scene, "hvx_create_sprite_sheet_grid", {1, c.counts[0], c.counts[1]});
+        const bool made = c.sheetWidth != 0;
+        ASSERT_EQ(creation.hasSheet, made) << "creation makes the sheet the case is about";
+        EXPECT_TRUE(creation.boxes.empty()) << "creation shows no box";
+        if (made) {
+            EXPECT_EQ(creation.sheet.raster.width, c.sheetWidth) << "sheet width";
+            EXPECT_EQ(creation.sheet.raster.height, c.sheetHeight) << "sheet height";
+        }
+        expectSameOutcome(grid, creation);
+    }
+}
+
+TEST_F(GridTest, countsThatDoNotCutTheArtworkGiveCreationsBoxAndChangeNothingElse) {
+    struct Case {
+        const char* context;
+        GridScene scene;
+        std::vector<double> counts;
+    };
+    const Case cases[] = {
+        {"3 x 2 on two 128 x 32 images: 3 does not divide 128", {128, 32, 128, 32}, {3, 2}},
+        {"4 x 3 on two 128 x 32 images: 3 does not divide 32", {128, 32, 128, 32}, {4, 3}},
+        {"0 columns", {128, 32, 128, 32}, {0, 1}},
+        {"0 rows", {128, 32, 128, 32}, {4, 0}},
+        {"columns 0.9 are 0", {128, 32, 128, 32}, {0.9, 1}},
+        {"-4 columns, though 4 divides 128", {128, 32, 128, 32}, {-4, 1}},
+        {"-2 rows, though 2 divides 32", {128, 32, 128, 32}, {4, -2}},
+        {"more columns than pixels", {128, 32, 128, 32}, {256, 1}},
+        {"a frame creation refuses: 64 x 48 over 64 x 16 in 2 rows, 24 does not divide 64", {64, 48, 64, 16}, {2, 2}},
+        {"a picture 0 pixels wide: frames of width 0", {0, 32, 0, 32}, {1, 1}},
+        {"a picture 0 pixels high: frames of height 0", {64, 0, 64, 0}, {2, 1}},
+        {"an old sheet is dropped first", {128, 32, 128, 32, false, {32, 32}}, {3, 2}},
+        {"1 x 1 over 0 x 2147483647, 1 x 2147483647: a sheet height one past the limit", {1, 1, 0, 2147483647},
+         {1, 2147483647}},
+        {"100 x 100 over 0 x 30000000, 1 x 300000: a sheet of 3000010000 pixels", {100, 100, 0, 30000000},
+         {1, 300000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        const Outcome grid = outcomeOf(c.scene, "hvx_create_sprite_sheet_grid", {1, c.counts[0], c.counts[1]});
+        ASSERT_EQ(grid.boxes.size(), 1u) << "one box";
+        EXPECT_EQ(grid.boxes[0], badResolutionText) << "creation's own";
+        EXPECT_FALSE(grid.hasSheet) << "no sheet";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image made";
+        EXPECT_EQ(standIn::callCount(Routine::setImageSize), 0u) << "nothing resized";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), c.scene.sheetBefore.empty() ? 0u : 1u)
+            << "only an old sheet is freed";
+        // What a refused creation leaves, byte for byte and call for call.
+        expectSameOutcome(grid, outcomeOf(c.scene, "hvx_create_sprite_sheet", {1, 0, 0}));
     }
 }
 

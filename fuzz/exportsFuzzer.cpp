@@ -47,6 +47,7 @@ enum Command {
     setColor, setPosition, setTransparency, setMagnification, setRotationAngle, setEffectStrength,
     getColor, getPosition, getTransparency, getMagnification, getRotationAngle, getEffectStrength,
     isFlippedCommand, flipPicture, nextFrame, jumpToFrame, createSpriteSheet, destroySpriteSheet,
+    previousFrame, nextFrameInSheet, previousFrameInSheet, getFrame, getSheetSize, createSpriteSheetGrid,
     notACommand,
 };
 
@@ -66,7 +67,11 @@ static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_po
                   named(isFlippedCommand, "hvx_is_flipped") && named(flipPicture, "hvx_flip_picture") &&
                   named(nextFrame, "hvx_next_frame") && named(jumpToFrame, "hvx_jump_to_frame") &&
                   named(createSpriteSheet, "hvx_create_sprite_sheet") &&
-                  named(destroySpriteSheet, "hvx_destroy_sprite_sheet"),
+                  named(destroySpriteSheet, "hvx_destroy_sprite_sheet") &&
+                  named(previousFrame, "hvx_previous_frame") && named(nextFrameInSheet, "hvx_next_frame_in_sheet") &&
+                  named(previousFrameInSheet, "hvx_previous_frame_in_sheet") && named(getFrame, "hvx_get_frame") &&
+                  named(getSheetSize, "hvx_get_sheet_size") &&
+                  named(createSpriteSheetGrid, "hvx_create_sprite_sheet_grid"),
               "each enumerator stands where its name stands in the shared list");
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
@@ -94,6 +99,9 @@ void require(bool ok, const char* what) {
 struct Scene {
     std::set<int32_t> pictureKeys;         // numbers findPicture answers for
     std::set<const Image*> leftToHost;     // plugin images that an unload left with the host
+    // For each sheet made, keyed as its entry: the taller of the picture's
+    // two images just before (both are drawn at the sheet's top).
+    std::map<int32_t, int64_t> artworkHeights;
 };
 
 Scene scene;
@@ -171,7 +179,7 @@ double numberParameter(FuzzedDataProvider& data) {
     }
 }
 
-// A name that nearly matches one of the eighteen.
+// A name that nearly matches one of the commands.
 std::string nearMiss(FuzzedDataProvider& data, std::string name) {
     const size_t at = data.ConsumeIntegralInRange<size_t>(0, name.size() - 1);
     switch (data.ConsumeIntegralInRange(0, 7)) {
@@ -438,6 +446,24 @@ void hostCall(const Allowance& allowed, Call call) {
     checkOwnership();
 }
 
+int64_t heightOf(const Image* image) {
+    return image ? image->height : 0;
+}
+
+// After a step in reading order the cell is one of the artwork's whenever it
+// has cells: on the grid, in the sheet's columns and in the rows that the
+// artwork (of the recorded height) reaches.
+void checkCellOnArtwork(const SpriteSheet& sheet, int64_t artworkHeight) {
+    require(sheet.frameWidth > 0 && sheet.frameHeight > 0, "a sheet with a frame below 1 x 1");
+    const int64_t columns = sheet.sheetImage->width / sheet.frameWidth;
+    const int64_t rows = (artworkHeight + sheet.frameHeight - 1) / sheet.frameHeight;
+    if (columns * rows == 0) return;
+    require(sheet.cellX >= 0 && sheet.cellX % sheet.frameWidth == 0 && sheet.cellX / sheet.frameWidth < columns,
+            "a step in the sheet left cellX off the artwork's columns");
+    require(sheet.cellY >= 0 && sheet.cellY % sheet.frameHeight == 0 && sheet.cellY / sheet.frameHeight < rows,
+            "a step in the sheet left cellY off the artwork's rows");
+}
+
 bool hostHoldsPicture(int32_t key) {
     return scene.pictureKeys.count(key) != 0 && hostLocations.pictureManager != nullptr &&
            *hostLocations.pictureManager != nullptr;
@@ -462,6 +488,9 @@ void runComment(FuzzedDataProvider& data) {
     const size_t count = data.ConsumeIntegralInRange<size_t>(0, 4);
     for (size_t k = 0; k < count; ++k) numbers.push_back(numberParameter(data));
     if (command >= getColor && command <= getEffectStrength) {
+        for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
+    }
+    if (command == getFrame || command == getSheetSize) {
         for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
     }
     if (command == isFlippedCommand && numbers.size() > 1) {
@@ -511,17 +540,29 @@ void runComment(FuzzedDataProvider& data) {
         case flipPicture:
             allowed.imageSlots = allowed.mayFree = allowed.mayCreate = true;
             break;
-        case nextFrame: case jumpToFrame:
+        case nextFrame: case jumpToFrame: case previousFrame: case nextFrameInSheet: case previousFrameInSheet:
             allowed.drawsImage = allowed.mayShowBox = true;
             break;
-        case createSpriteSheet:
+        case createSpriteSheet: case createSpriteSheetGrid:
             allowed.resizesImages = allowed.mayFree = allowed.mayCreate = allowed.mayShowBox = true;
+            break;
+        case getFrame: case getSheetSize:
+            // By the number alone: no picture needs to be found.
+            if (hostHoldsStore()) {
+                for (int k = 1; k <= 2; ++k) {
+                    if (slot(k) >= 1 && slot(k) <= largestVariableNumber) allowed.variables.insert(slot(k));
+                }
+            }
             break;
         case destroySpriteSheet: allowed.mayFree = true; break;
         default: allowed.namesPicture = false; break;
     }
     bool answer = true;
     const ParsedComment handed = *record;
+    const Picture* picture = found ? standIn::picture(key) : nullptr;
+    const int64_t artworkHeight =
+        picture ? std::max(heightOf(picture->image), heightOf(picture->secondaryImage)) : 0;
+    const bool sheetBefore = picture && sheetTable.count(picture->number) != 0;
     hostCall(allowed, [&] { answer = onComment("comment text", record); });
     require(std::memcmp(&handed, record, sizeof handed) == 0, "the plugin wrote into the host's comment record");
     if (answer != (command == notACommand)) {
@@ -530,6 +571,15 @@ void runComment(FuzzedDataProvider& data) {
     if (command == isFlippedCommand && allowed.switchNumber > 0) {
         require(standIn::stateStore()->switches[allowed.switchNumber - 1] == isFlipped(key),
                 "hvx_is_flipped wrote the wrong state");
+    }
+    if ((command == createSpriteSheet || command == createSpriteSheetGrid) && picture &&
+        sheetTable.count(picture->number) != 0) {
+        scene.artworkHeights[picture->number] = artworkHeight;
+    }
+    if ((command == nextFrameInSheet || command == previousFrameInSheet) && picture && sheetBefore) {
+        const auto recorded = scene.artworkHeights.find(picture->number);
+        require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
+        checkCellOnArtwork(sheetTable.at(picture->number), recorded->second);
     }
 }
 

@@ -149,6 +149,71 @@ void checkSpriteSheets() {
     endGroup();
 }
 
+void checkPlayingFromEvents() {
+    startGroup("playing a sheet from events");
+    // Two 128 x 64 images: a 128 x 128 sheet whose artwork is 4 x 2 cells.
+    Picture* picture = standIn::addPicture(5, 128, 64, 128, 64);
+    standIn::setVariables(4);
+    const StateStore* store = standIn::stateStore();
+    const auto variables = [store](int32_t first, int32_t second) {
+        return store->variables[0] == first && store->variables[1] == second;
+    };
+    check(comment("hvx_create_sprite_sheet_grid", {5, 4, 2}) == false, "the grid is the plugin's command");
+    const Image* sheet = lastMadeImage();
+    check(sheet && sheet->width == 128 && sheet->height == 128 && picture->image->width == 32 &&
+              picture->image->height == 32,
+          "4 columns and 2 rows of two 128 x 64 images: a 128 x 128 sheet of 32 x 32 frames");
+    if (!sheet) return endGroup();
+    std::vector<uint8_t> sheetPixels(128 * 128);
+    for (size_t i = 0; i < sheetPixels.size(); ++i) sheetPixels[i] = static_cast<uint8_t>(1 + i % 251);
+    standIn::setPixels(const_cast<Image*>(sheet), sheetPixels);
+
+    check(comment("hvx_get_sheet_size", {5, 1, 2}) == false && variables(4, 2),
+          "the sheet size is 4 columns and 2 rows of artwork, not 4");
+    check(comment("hvx_previous_frame", {5}) == false && showsCell(picture, sheetPixels, 96, 0),
+          "previous frame from the first cell wraps to the row's last");
+    const struct {
+        int32_t x, y;
+    } reading[] = {{0, 32}, {32, 32}, {64, 32}, {96, 32}, {0, 0}};
+    for (const auto& cell : reading) {
+        comment("hvx_next_frame_in_sheet", {5});
+        check(showsCell(picture, sheetPixels, cell.x, cell.y),
+              "next frame in sheet shows " + std::to_string(cell.x) + ", " + std::to_string(cell.y));
+    }
+    check(comment("hvx_previous_frame_in_sheet", {5}) == false && showsCell(picture, sheetPixels, 96, 32),
+          "previous frame in sheet goes from the first cell to the last of the last row");
+    comment("hvx_get_frame", {5, 1, 2});
+    check(variables(3, 1), "the frame shown is column 3, row 1");
+    comment("hvx_jump_to_frame", {5, -3, 0});
+    comment("hvx_next_frame_in_sheet", {5});
+    check(showsCell(picture, sheetPixels, 64, 32), "from column -3: index -2 modulo 8 is the cell 64, 32");
+    comment("hvx_jump_to_frame", {5, -0.5, 0});
+    comment("hvx_get_frame", {5, 1, 2});
+    check(variables(-1, 0), "x -16 is column -1");
+    check(standIn::messageBoxes().empty(), "no box while the picture has its sheet");
+
+    comment("hvx_get_frame", {6, 1, 2});
+    check(variables(-1, -1), "a number without a sheet: frame -1, -1");
+    comment("hvx_get_sheet_size", {6, 1, 2});
+    check(variables(0, 0), "and sheet size 0, 0");
+    standIn::addPicture(6, 128, 32, 128, 32);
+    const char* steps[] = {"hvx_previous_frame", "hvx_next_frame_in_sheet", "hvx_previous_frame_in_sheet"};
+    for (const char* step : steps) check(comment(step, {6}) == false, std::string(step) + " is answered false");
+    comment("hvx_create_sprite_sheet_grid", {6, 3, 2});
+    const auto& boxes = standIn::messageBoxes();
+    check(boxes.size() == 4 && boxes[0].text == "Trying to go to previous frame without a spritesheet!" &&
+              boxes[1].text == "Trying to go to next frame in sheet without a spritesheet!" &&
+              boxes[2].text == "Trying to go to previous frame in sheet without a spritesheet!" &&
+              boxes[3].text ==
+                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
+          "the three steps without a sheet and 3 columns of 128 pixels each give their box");
+    check(boxes.size() == 4 && boxes[3].title == "Halvox Plugin Error" && boxes[3].style == 16,
+          "error box title and style");
+    check(standIn::pluginImageCount() == 1 && picture->image->width == 32 && standIn::picture(6)->image->width == 128,
+          "the refused grid made and changed nothing");
+    endGroup();
+}
+
 void checkNotificationsDropSheets() {
     startGroup("erase and title screen");
     std::vector<const Image*> sheets;  // in the order 7, 2, 9, 4
@@ -293,6 +358,7 @@ int main(int argc, char** argv) {
     if (argc > 1) dllPath = argv[1];
     checkContract();
     checkSpriteSheets();
+    checkPlayingFromEvents();
     checkNotificationsDropSheets();
     checkEffects();
     checkFlipping();

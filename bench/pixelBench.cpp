@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -191,6 +192,20 @@ void addMirrorCases(std::mt19937& random) {
 // The whole comment through onComment against the stand-in host: a sheet
 // four frames wide and two high, half of its pixels index 0. The naive
 // variant is the plain clear-then-draw of the same cell.
+// The steps beside "hvx_next_frame", each timed against the same memcpy of
+// one frame as its line, and against "hvx_next_frame" itself on the same
+// sheet (the variant of that name).
+const char* const otherSteps[] = {"hvx_previous_frame", "hvx_next_frame_in_sheet", "hvx_previous_frame_in_sheet"};
+
+// Runs a step comment; the stand-in logs every host call, so the log is kept
+// from growing.
+std::function<void()> stepVariant(const ParsedComment* step) {
+    return [step] {
+        onComment(nullptr, step);
+        standIn::clearCalls();
+    };
+}
+
 void addFrameCases(std::mt19937& random) {
     standIn::install();
     loadModule();
@@ -205,22 +220,19 @@ void addFrameCases(std::mt19937& random) {
         fillRandom(art, 50, random);
         standIn::setPixels(sheet.sheetImage, art);
 
-        const ParsedComment* step = standIn::makeComment("hvx_next_frame", {double(number)});
-        addVariant(name, "kernel", [step] {
-            onComment(nullptr, step);
-            // The stand-in logs every host call; keep the log from growing.
-            standIn::clearCalls();
-        });
+        const std::function<void()> nextFrame = stepVariant(standIn::makeComment("hvx_next_frame", {double(number)}));
+        addVariant(name, "kernel", nextFrame);
         // One frame's bytes into the picture's image, taken in turn from the
         // four frame-sized stretches of the sheet's first row of cells: the
         // same memory, from the same cache level, as the steps read.
         const SpriteSheet* entry = &sheet;
         auto turn = std::make_shared<int>(0);
-        addVariant(name, "memcpy", [picture, entry, turn, w, h] {
+        const auto frameCopy = [picture, entry, turn, w, h] {
             const size_t frameBytes = size_t(w) * h;
             std::memcpy(picture->image->pixels, entry->sheetImage->pixels + size_t(*turn) * frameBytes, frameBytes);
             *turn = (*turn + 1) % 4;
-        });
+        };
+        addVariant(name, "memcpy", frameCopy);
         // The cell's own rows, copied one by one as the step must: what the
         // sheet's layout alone costs, before any clearing or dispatch.
         addVariant(name, "cellRows", [picture, entry, w, h] {
@@ -239,6 +251,13 @@ void addFrameCases(std::mt19937& random) {
                            sheetImage->width, w, h, 0);
         });
         cases.push_back({name, "memcpy", "cellRows"});
+        for (const char* other : otherSteps) {
+            const std::string otherName = std::string(other) + "/" + sizeName(size);
+            addVariant(otherName, "kernel", stepVariant(standIn::makeComment(other, {double(number)})));
+            addVariant(otherName, "memcpy", frameCopy);
+            addVariant(otherName, "hvx_next_frame", nextFrame);
+            cases.push_back({otherName, "memcpy", "hvx_next_frame"});
+        }
         ++number;
     }
 }
@@ -333,6 +352,10 @@ std::vector<Goal> goals() {
     auto draws = [&](const Names& sizeNames) { return named("drawImage/", sizeNames, {"/0%", "/50%", "/100%"}); };
     Names allSizes;
     for (const Size size : sizes) allSizes.push_back(sizeName(size));
+    Names otherStepCases;
+    for (const char* step : otherSteps) {
+        for (const char* size : {"/64x64", "/640x480"}) otherStepCases.push_back(std::string(step) + size);
+    }
     return {
         {"clearImage at 32x32 and 33x33 at most 1.2x memset (a call is the difference)",
          named("clearImage/", {"32x32", "33x33"}), "kernel", "memset", 1.2, Goal::atMost},
@@ -355,6 +378,8 @@ std::vector<Goal> goals() {
          named("mirroredCopy/", {"64x64", "100x100", "256x256"}), "kernel", "memcpy", 3.0, Goal::atMost},
         {"hvx_next_frame at 640x480 at most 1.3x its cell's rows copied (cellRows)",
          {"hvx_next_frame/640x480"}, "kernel", "cellRows", 1.3, Goal::atMost},
+        {"the other frame steps at 64x64 and 640x480 at most 1.2x hvx_next_frame",
+         otherStepCases, "kernel", "hvx_next_frame", 1.2, Goal::atMost},
         {"dispatch: every lookup at most 5x a plain call",
          named("dispatch/", {"foreign", "nearMiss", "first", "last"}), "kernel", "plain call", 5.0, Goal::atMost},
     };

@@ -41,14 +41,16 @@ void step(const ParsedComment* comment, const char* missingText, Move move) {
 // One cell on in reading order (by 1 or -1) through the cells of the
 // artwork, wrapping at either end. It goes from the floor column and row of
 // the cell shown, so a cell off the grid still lands on one of the artwork's.
-void stepInReadingOrder(SpriteSheet& sheet, int64_t by) {
-    const int64_t columns = sheetColumns(sheet);
-    const int64_t cells = columns * artworkRows(sheet);
+void stepInReadingOrder(SpriteSheet& sheet, int32_t by) {
+    const int32_t columns = sheetColumns(sheet);
+    const int64_t cells = int64_t{columns} * artworkRows(sheet);
     if (cells <= 0) return;
-    const int64_t index = floorModulo(cellRow(sheet) * columns + cellColumn(sheet) + by, cells);
-    // Both fit: the cell lies inside a sheet whose size fits an int32.
-    sheet.cellX = static_cast<int32_t>(index % columns * sheet.frameWidth);
-    sheet.cellY = static_cast<int32_t>(index / columns * sheet.frameHeight);
+    // The cells are no more than the sheet's pixels, so the index fits an
+    // int32, and so does the cell: it lies inside the sheet.
+    const auto index = static_cast<int32_t>(
+        floorModulo(int64_t{cellRow(sheet)} * columns + cellColumn(sheet) + by, cells));
+    sheet.cellX = index % columns * sheet.frameWidth;
+    sheet.cellY = index / columns * sheet.frameHeight;
 }
 
 }  // namespace

@@ -10,11 +10,9 @@
 namespace {
 
 // Two values into the variables of slots 1 and 2, in that order.
-void writePair(const ParsedComment* comment, int64_t first, int64_t second) {
-    // Every value written fits: columns and rows of a sheet whose size fits an
-    // int32, or a cell's int32 position divided by a frame of at least 1.
-    variableCell(integerParameter(comment, 1)) = static_cast<int32_t>(first);
-    variableCell(integerParameter(comment, 2)) = static_cast<int32_t>(second);
+void writePair(const ParsedComment* comment, int32_t first, int32_t second) {
+    variableCell(integerParameter(comment, 1)) = first;
+    variableCell(integerParameter(comment, 2)) = second;
 }
 
 const SpriteSheet* sheetNamed(const ParsedComment* comment) {

@@ -2,12 +2,17 @@
 // test per example block, and checks each outcome the guide states. The
 // guide's examples follow one fixed form (see "How to read the examples"):
 //   picture N is W x H                      a host picture, no second image
+//   picture N is W x H with a second image W x H
 //   the game shows picture N again, W x H   the same, in place of the picture
 //                                           under that number, without erasing it
 //   picture N now has <value> a, b, ...     what the picture shows now
 //   the title screen starts / the engine (or host) erases picture N
+//   your event sets variable N to V / turns switch N ON   (the engine's own commands)
+//   is <condition>?         -> yes          what the author's event would ask
 //   hvx_name n, n, ...      -> outcome; outcome
 //       | error box line                    (one per line of the box)
+// A value V is a number, "variable N" or "variable N + K" / "- K"; a condition
+// is "V = V" or "switch N ON" / "OFF", several joined by " and ".
 // A line or an outcome in another form fails the test, so the guide cannot
 // state a result that nobody checked.
 #include <algorithm>
@@ -117,7 +122,27 @@ struct Snapshot {
     Image* secondaryImage = nullptr;
     std::vector<uint8_t> pixels;
     int32_t width = 0, height = 0, secondaryHeight = 0;
+    std::vector<uint8_t> secondaryPixels;
+    int32_t secondaryWidth = 0;
 };
+
+// The sheet that creation makes of a picture as it was: both images at the
+// top, the second over the first, index 0 skipped; below them what a new
+// image of the stand-in holds.
+Artwork sheetFrom(const Snapshot& picture, int32_t frameWidth, int32_t frameHeight) {
+    Artwork art{{}, picture.width, picture.height + picture.secondaryHeight, frameWidth, frameHeight};
+    art.pixels.assign(static_cast<size_t>(art.width) * art.height, standIn::newPixelFill);
+    const auto draw = [&art](const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < std::min(width, art.width); ++x) {
+                if (pixels[y * width + x] != 0) art.pixels[y * art.width + x] = pixels[y * width + x];
+            }
+        }
+    };
+    draw(picture.pixels, picture.width, picture.height);
+    draw(picture.secondaryPixels, picture.secondaryWidth, picture.secondaryHeight);
+    return art;
+}
 
 class GuideExample : public PluginTest {
 public:
@@ -142,8 +167,15 @@ private:
     std::map<int32_t, Snapshot> picturesBefore;
 
     static Snapshot snapshot(Picture* picture) {
-        return {picture->image, picture->secondaryImage, standIn::pixels(picture->image), picture->image->width,
-                picture->image->height, picture->secondaryImage ? picture->secondaryImage->height : 0};
+        const Image* second = picture->secondaryImage;
+        return {picture->image,
+                picture->secondaryImage,
+                standIn::pixels(picture->image),
+                picture->image->width,
+                picture->image->height,
+                second ? second->height : 0,
+                second ? standIn::pixels(second) : std::vector<uint8_t>{},
+                second ? second->width : 0};
     }
 
     Picture* existing(int32_t number) {
@@ -172,6 +204,26 @@ private:
             const int32_t width = std::stoi(match[3]);
             standIn::addPicture(number, width, std::stoi(match[4]), width, 0);
             needsOutcome = false;
+        } else if (std::regex_match(step.action, match,
+                                    std::regex(R"(picture (-?\d+) is (\d+) x (\d+) with a second image (\d+) x (\d+))"))) {
+            standIn::addPicture(std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]),
+                                std::stoi(match[5]));
+            needsOutcome = false;
+        } else if (std::regex_match(step.action, match, std::regex(R"(is (.+)\?)"))) {
+            // A question states its one answer, and nothing happens.
+            ASSERT_EQ(step.outcomes.size(), 1u) << "a question has one answer";
+            ASSERT_TRUE(step.outcomes[0] == "yes" || step.outcomes[0] == "no") << "the answer is yes or no";
+            EXPECT_EQ(conditionHolds(match[1]), step.outcomes[0] == "yes") << "the answer";
+            EXPECT_TRUE(step.boxLines.empty()) << "a question shows no box";
+            return;
+        } else if (std::regex_match(step.action, match, std::regex(R"(your event turns switch (\d+) (ON|OFF))"))) {
+            const int32_t number = std::stoi(match[1]);
+            ASSERT_LE(number, standIn::stateStore()->switchCount) << "the example's switches exist";
+            standIn::stateStore()->switches[number - 1] = match[2] == "ON" ? 1 : 0;
+        } else if (std::regex_match(step.action, match, std::regex(R"(your event sets variable (\d+) to (.+))"))) {
+            const int32_t number = std::stoi(match[1]);
+            ASSERT_LE(number, standIn::stateStore()->variableCount) << "the example's variables exist";
+            standIn::stateStore()->variables[number - 1] = valueOf(match[2]);
         } else if (std::regex_match(step.action, match, std::regex(R"(picture (-?\d+) now has ([a-z ]+?) (-?[\d.].*))"))) {
             setCurrent(std::stoi(match[1]), match[2], numbersOf(match[3]));
             needsOutcome = false;
@@ -189,14 +241,23 @@ private:
                 }
             }
             EXPECT_FALSE(comment(name, numbers)) << name << " is one of the plugin's commands";
-            if (name == "hvx_create_sprite_sheet" && numbers.size() == 3 &&
-                standIn::messageBoxes().size() == boxesBefore) {
+            const bool creation = name == "hvx_create_sprite_sheet" || name == "hvx_create_sprite_sheet_grid";
+            if (creation && numbers.size() == 3 && standIn::messageBoxes().size() == boxesBefore) {
                 const int32_t number = static_cast<int32_t>(numbers[0]);
                 const Snapshot& before = picturesBefore[number];
                 ASSERT_TRUE(before.image != nullptr) << "no picture " << number << " to make a sheet of";
-                EXPECT_EQ(before.secondaryHeight, 0) << "guide pictures have no second image";
-                sheetArt[number] = {before.pixels, before.width, before.height,
-                                    static_cast<int32_t>(numbers[1]), static_cast<int32_t>(numbers[2])};
+                int32_t frameWidth = static_cast<int32_t>(numbers[1]), frameHeight = static_cast<int32_t>(numbers[2]);
+                if (name == "hvx_create_sprite_sheet_grid") {
+                    // The counts cut the picture's width and its artwork's
+                    // height, the taller of its two images.
+                    const int32_t artworkHeight = std::max(before.height, before.secondaryHeight);
+                    ASSERT_TRUE(frameWidth > 0 && frameHeight > 0 && before.width % frameWidth == 0 &&
+                                artworkHeight % frameHeight == 0)
+                        << "the guide's counts cut its picture";
+                    frameWidth = before.width / frameWidth;
+                    frameHeight = artworkHeight / frameHeight;
+                }
+                sheetArt[number] = sheetFrom(before, frameWidth, frameHeight);
             }
         } else {
             ADD_FAILURE() << "a line of no known form";
@@ -228,6 +289,44 @@ private:
             EXPECT_EQ(standIn::messageBoxes().size(), boxesBefore) << "no error box is shown";
             EXPECT_TRUE(step.boxLines.empty()) << "box lines belong to an error box outcome";
         }
+    }
+
+    // A number, or a variable's value with a number added or taken away.
+    int32_t valueOf(const std::string& text) {
+        std::smatch match;
+        if (std::regex_match(text, match, std::regex(R"(-?\d+)"))) return std::stoi(text);
+        if (!std::regex_match(text, match, std::regex(R"(variable (\d+)(?: ([+-]) (\d+))?)"))) {
+            ADD_FAILURE() << "a value of no known form: '" << text << "'";
+            return 0;
+        }
+        const StateStore* store = standIn::stateStore();
+        const int32_t number = std::stoi(match[1]);
+        if (number < 1 || number > store->variableCount) {
+            ADD_FAILURE() << "variable " << number << " does not exist";
+            return 0;
+        }
+        const int32_t offset = match[2].matched ? std::stoi(match[3]) * (match[2] == "-" ? -1 : 1) : 0;
+        return store->variables[number - 1] + offset;
+    }
+
+    bool conditionHolds(const std::string& text) {
+        bool holds = true;
+        for (const std::string& clause : split(text, " and ")) {
+            std::smatch match;
+            if (std::regex_match(clause, match, std::regex(R"(switch (\d+) (ON|OFF))"))) {
+                const int32_t number = std::stoi(match[1]);
+                const StateStore* store = standIn::stateStore();
+                EXPECT_LE(number, store->switchCount) << "switch " << number << " exists";
+                holds = holds && number <= store->switchCount &&
+                        store->switches[number - 1] == (match[2] == "ON" ? 1 : 0);
+            } else if (std::regex_match(clause, match, std::regex(R"((.+) = (.+))"))) {
+                holds = holds && valueOf(match[1]) == valueOf(match[2]);
+            } else {
+                ADD_FAILURE() << "a condition of no known form: '" << clause << "'";
+                return false;
+            }
+        }
+        return holds;
     }
 
     void setCurrent(int32_t number, const std::string& value, const std::vector<double>& numbers) {

@@ -674,20 +674,23 @@ protected:
 
         Outcome outcome;
         const SpriteSheet* sheet = sheetFor(1);
+        // Named as the calls go: a freed image's address may come back as the
+        // new one's.
         std::map<uint32_t, std::string> roles = {{address(standIn::pictureManager()), "the PictureManager"},
                                                  {address(first), "the first image"},
                                                  {address(second), "the second image"},
                                                  {address(oldSheet), "the old sheet"}};
-        if (sheet != nullptr) roles[address(sheet->sheetImage)] = "the sheet";
         const auto named = [&roles](uint32_t value) {
             const auto role = roles.find(value);
             return role == roles.end() || value == 0 ? std::to_string(value) : role->second;
         };
         for (const standIn::Call& call : standIn::calls()) {
+            if (call.routine == Routine::constructImage) roles[call.result] = "the new image";
             std::ostringstream line;
             line << standIn::routineName(call.routine) << "(" << named(call.arguments[0]) << ", "
                  << named(call.arguments[1]) << ", " << named(call.arguments[2]) << ") -> " << named(call.result);
             outcome.calls.push_back(line.str());
+            if (call.routine == Routine::destroyImage) roles.erase(call.arguments[0]);
         }
         for (const standIn::MessageBoxCall& box : standIn::messageBoxes()) outcome.boxes.push_back(box.text);
         if (sheet != nullptr) {

@@ -201,13 +201,12 @@ void checkPlayingFromEvents() {
     for (const char* step : steps) check(comment(step, {6}) == false, std::string(step) + " is answered false");
     comment("hvx_create_sprite_sheet_grid", {6, 3, 2});
     const auto& boxes = standIn::messageBoxes();
-    check(boxes.size() == 4 && boxes[0].text == "Trying to go to previous frame without a spritesheet!" &&
-              boxes[1].text == "Trying to go to next frame in sheet without a spritesheet!" &&
-              boxes[2].text == "Trying to go to previous frame in sheet without a spritesheet!" &&
-              boxes[3].text ==
-                  "Bad image resolution\nFrame dimnensions not evenly dividable by spritesheet dimensions",
+    check(boxes.size() == 4 && boxes[0].text == standIn::previousFrameWithoutSheetText &&
+              boxes[1].text == standIn::nextFrameInSheetWithoutSheetText &&
+              boxes[2].text == standIn::previousFrameInSheetWithoutSheetText &&
+              boxes[3].text == standIn::badResolutionText,
           "the three steps without a sheet and 3 columns of 128 pixels each give their box");
-    check(boxes.size() == 4 && boxes[3].title == "Halvox Plugin Error" && boxes[3].style == 16,
+    check(boxes.size() == 4 && boxes[3].title == standIn::errorBoxTitle && boxes[3].style == standIn::errorBoxStyle,
           "error box title and style");
     check(standIn::pluginImageCount() == 1 && picture->image->width == 32 && standIn::picture(6)->image->width == 128,
           "the refused grid made and changed nothing");

@@ -2,9 +2,8 @@
 // artwork fills, and on which column and row the cell shown lies. A value
 // that can leave the int32 range (a cell's index in reading order, from a
 // cell far off the sheet) is worked in 64 bits. A quotient of an int32 by a
-// positive int32 cannot, and stays in 32 bits: on the host's processor a
-// 64-bit division is a library call, several times the cost of a step's
-// arithmetic.
+// positive int32 cannot, and stays in 32 bits: on the host's 32-bit
+// processor a 64-bit division is a call into the runtime library.
 #pragma once
 
 #include <cstdint>

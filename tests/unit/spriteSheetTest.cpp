@@ -80,12 +80,14 @@ void expectUnchanged(const Image* now, const ImageSnapshot& before, const std::s
     EXPECT_TRUE(paletteOf(now) == before.palette) << "palette kept";
 }
 
-bool hasCall(Routine routine, const Image* image, int32_t width, int32_t height) {
-    for (const standIn::Call& call : standIn::callsTo(routine)) {
-        if (call.arguments[0] == address(image) && call.arguments[1] == static_cast<uint32_t>(width) &&
-            call.arguments[2] == static_cast<uint32_t>(height)) {
-            return true;
-        }
+bool isResize(const standIn::Call& call, const Image* image, int32_t width, int32_t height) {
+    return call.routine == Routine::setImageSize && call.arguments[0] == address(image) &&
+           call.arguments[1] == static_cast<uint32_t>(width) && call.arguments[2] == static_cast<uint32_t>(height);
+}
+
+bool anyResize(const Image* image, int32_t width, int32_t height) {
+    for (const standIn::Call& call : standIn::calls()) {
+        if (isResize(call, image, width, height)) return true;
     }
     return false;
 }
@@ -158,10 +160,12 @@ TEST_F(SpriteSheetTest, creationDrawsBothImagesAtTheTopOfTheSheetAndShowsItsTopL
     EXPECT_EQ(picture->maskFlag, standIn::pictureMaskFlag) << "Picture.maskFlag is the host's";
 
     EXPECT_EQ(standIn::callCount(Routine::constructImage), 1u) << "one image made: the sheet";
-    EXPECT_EQ(standIn::callCount(Routine::setImageSize), 3u) << "the sheet sized, then both picture images";
-    EXPECT_TRUE(hasCall(Routine::setImageSize, sheetImage, 128, 64)) << "the sheet is sized 128 x 64";
-    EXPECT_TRUE(hasCall(Routine::setImageSize, second, 32, 32)) << "the second image is resized to a frame";
-    EXPECT_TRUE(hasCall(Routine::setImageSize, first, 32, 32)) << "the first image is resized to a frame";
+    // In creation's order: the new sheet, then the second image, then the first.
+    const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::setImageSize);
+    ASSERT_EQ(resizes.size(), 3u) << "the sheet sized, then both picture images";
+    EXPECT_TRUE(isResize(resizes[0], sheetImage, 128, 64)) << "first the sheet is sized 128 x 64";
+    EXPECT_TRUE(isResize(resizes[1], second, 32, 32)) << "then the second image is resized to a frame";
+    EXPECT_TRUE(isResize(resizes[2], first, 32, 32)) << "and only after it the first image";
     ASSERT_EQ(standIn::callCount(Routine::applyPalette), 1u) << "the copied palette is applied once";
     EXPECT_EQ(standIn::callsTo(Routine::applyPalette)[0].arguments[0], address(sheetImage))
         << "to the sheet image";
@@ -374,7 +378,7 @@ TEST_F(SpriteSheetTest, aMissingSecondImageCountsAsOfHeightZeroAndStaysMissing) 
         << "first image shows the top-left cell";
     EXPECT_EQ(picture->secondaryImage, nullptr) << "the missing second image stays missing";
     EXPECT_EQ(standIn::callCount(Routine::setImageSize), 2u) << "only the sheet and the first image are sized";
-    EXPECT_FALSE(hasCall(Routine::setImageSize, nullptr, 32, 32)) << "nothing is resized through a null image";
+    EXPECT_FALSE(anyResize(nullptr, 32, 32)) << "nothing is resized through a null image";
     picture->secondaryImage = second;
 }
 

@@ -198,6 +198,14 @@ TEST_F(FrameSteppingTest, stepsAndJumpsShowTheCellTheyComputeAndKeepIt) {
           {"hvx_next_frame", 0, 0, 32, 64},
           {"hvx_jump_to_frame", 100, 100, 3200, 3200},
           {"hvx_next_frame", 0, 0, 32, 3200}}},
+        // The DLL multiplies in SSE2 doubles: 3 times the double nearest 1/3
+        // rounds to exactly 1 (and 3 times 2/3 to 2), where x87's wider
+        // product stays below and truncates to 0 (and 1).
+        {"thirds of a frame 3 wide are whole pixels in double arithmetic",
+         {6, 3, 6, 3, 3, 3},
+         {{"hvx_jump_to_frame", 1.0 / 3.0, 1.0 / 3.0, 1, 1},
+          {"hvx_jump_to_frame", 2.0 / 3.0, 2.0 / 3.0, 2, 2},
+          {"hvx_next_frame", 0, 0, 5, 2}}},
         {"next goes on from a fractional jump, straddling the right edge",
          standard,
          {{"hvx_jump_to_frame", 0.5, 0, 16, 0},

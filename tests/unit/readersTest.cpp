@@ -438,6 +438,10 @@ TEST_F(ReadersTest, rotationAngleReadsAsDegreesWithoutWrap) {
         {"three quarters", 192, 270},
         {"largest stored unit", 255, 358},
         {"beyond a turn: no mask", 300, 421},
+        // In SSE2 doubles, as the DLL reads, 360 times the double nearest
+        // 32/15 rounds to exactly 768; x87's wider product stays below it and
+        // reads 2.
+        {"a fraction of a unit worth 3 degrees", 32.0 / 15.0, 3},
         {"not a number", notANumber, 0},
         {"beyond int32 saturates", 1e10, int32Max},
     };

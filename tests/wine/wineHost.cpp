@@ -138,6 +138,22 @@ void checkSpriteSheets() {
     check(boxes.size() == 2 && boxes[0].title == standIn::errorBoxTitle && boxes[0].style == standIn::errorBoxStyle,
           "error box title and style");
 
+    // The DLL's doubles are SSE2 ones: 3 times the double nearest 1/3 is
+    // exactly 1 there (x87 would keep it below 1 and truncate to 0).
+    Picture* thirds = standIn::addPicture(7, 6, 3, 6, 3);
+    comment("hvx_create_sprite_sheet", {7, 3, 3});
+    const Image* thirdsSheet = lastMadeImage();
+    if (thirdsSheet && thirdsSheet->width == 6 && thirdsSheet->height == 6) {
+        std::vector<uint8_t> thirdsPixels(6 * 6);
+        for (size_t i = 0; i < thirdsPixels.size(); ++i) thirdsPixels[i] = static_cast<uint8_t>(1 + i);
+        standIn::setPixels(const_cast<Image*>(thirdsSheet), thirdsPixels);
+        comment("hvx_jump_to_frame", {7, 1.0 / 3.0, 2.0 / 3.0});
+        check(standIn::pixels(thirds->image) == cellOf(thirdsPixels, 6, 1, 2, 3, 3),
+              "column 1/3 and row 2/3 of frames 3 x 3 start at x 1, y 2");
+    } else {
+        check(false, "a 6 x 6 sheet of 3 x 3 frames is made");
+    }
+
     Picture* other = standIn::addPicture(6, 128, 32, 128, 32);
     standIn::messageBoxes().clear();
     standIn::clearCalls();
@@ -282,6 +298,11 @@ void checkEffects() {
     check(zeroed, "variables 4 to 9 are zeroed by the plugin");
     check(store->variables[1] == 60, "transparency reads element 1");
     check(store->variables[0] == 99, "71 units read as 99 degrees");
+    // 360 times the double nearest 32/15 is exactly 768 in SSE2 doubles: 3
+    // degrees (x87's wider product stays below and would read 2).
+    picture->rotationAngle = 32.0 / 15.0;
+    comment("hvx_get_rotation_angle", {8, 1});
+    check(store->variables[0] == 3, "32/15 units read as 3 degrees");
 
     for (int k = 0; k < 4; ++k) picture->currentColor[k] = 10.5 * (k + 1);
     picture->currentMagnification = 150.9;

@@ -625,6 +625,18 @@ void removePicture(int32_t number) {
     state().pictures.erase(found);
 }
 
+void movePicture(int32_t from, int32_t to) {
+    auto found = state().pictures.find(from);
+    if (found == state().pictures.end()) {
+        violation(format("movePicture: no picture %d", from));
+        return;
+    }
+    Picture* record = found->second;
+    state().pictures.erase(found);
+    removePicture(to);
+    state().pictures[to] = record;
+}
+
 void setPixels(Image* image, const std::vector<uint8_t>& pixels) {
     if (!isLiveImage(image)) {
         violation("setPixels: not a live image");

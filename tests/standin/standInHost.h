@@ -68,6 +68,10 @@ Picture* addPicture(int32_t number, int32_t width, int32_t height, int32_t secon
                     int32_t secondaryHeight);
 Picture* picture(int32_t number);  // null when absent
 void removePicture(int32_t number);
+// From now on findPicture finds the picture under another number (a picture
+// there goes first, as with addPicture). The record stays as it is, its own
+// Picture.number included: the two numbers differ, as the host's may.
+void movePicture(int32_t from, int32_t to);
 
 // A host-owned image, as the host would hold in a picture slot.
 Image* newHostImage(int32_t width, int32_t height);

@@ -94,6 +94,14 @@ TEST_F(StandInHostTest, findPictureGivesThePictureOrNullAndIsLogged) {
     EXPECT_EQ(log[0].result, address(five)) << "result logged";
     EXPECT_EQ(log[1].arguments[1], static_cast<uint32_t>(-5)) << "negative number arrives whole";
     EXPECT_EQ(log[1].result, 0u) << "null result logged";
+
+    // A picture found under a number other than its own.
+    const Image* displaced = standIn::addPicture(7, 2, 2, 2, 2)->image;
+    standIn::movePicture(5, 7);
+    EXPECT_EQ(findPicture(manager, 7), five) << "the moved picture is found under its new number";
+    EXPECT_EQ(five->number, 5) << "and keeps its own Picture.number";
+    EXPECT_EQ(findPicture(manager, 5), nullptr) << "nothing is found under its old number";
+    EXPECT_FALSE(standIn::isLiveImage(displaced)) << "the picture that was there is gone with its images";
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
 }
 

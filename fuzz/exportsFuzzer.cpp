@@ -1,9 +1,9 @@
 // Coverage-guided fuzzing of the four exports against the stand-in host.
 //
-// An input is a small host scene (pictures of odd shapes, variable and switch
-// arrays) followed by a sequence of host calls: comments, script lines, the
-// title screen, module unload and load, and the host erasing and adding
-// pictures. After every call the harness checks what a host needs to survive
+// An input is a small host scene (pictures of odd shapes, images without
+// width as tall as an int32 allows, variable and switch arrays) followed by a
+// sequence of host calls: comments, script lines, the title screen, module
+// unload and load, and the host erasing and adding pictures. After every call the harness checks what a host needs to survive
 // the plugin: no guard byte or planted host byte changed, every image the
 // plugin made is held by exactly one place, nothing is freed twice or freed
 // that the plugin did not make, and no byte the call may not write changed.
@@ -77,6 +77,13 @@ static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_po
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max()};
 const int32_t sizePool[] = {0, 1, 2, 3, 4, 6, 8};
+// Heights near the int32 limit, for images without width (the stand-in holds
+// no pixels for them): two of them add up to a sheet height that fits or just
+// does not.
+const int32_t tallPool[] = {2147483647, 2147483646, 1500000000, 1073741824, 1073741823, 1};
+// Under an image at least 2 wide, any of these makes the sheet's pixel count
+// overflow an int32.
+const int32_t overflowingPool[] = {1073741824, 1500000000, 2147483647};
 
 // Largest array the scene asks the stand-in to grow to. The host cannot hand
 // out gigabyte arrays either; numbers above the plugin's own limit stay as
@@ -125,8 +132,19 @@ void addPicture(FuzzedDataProvider& data, int32_t key) {
             secondHeight = pick(data, sizePool, std::size(sizePool));
             break;
     }
-    Picture* picture = standIn::addPicture(key, width, height, secondWidth, secondHeight);
     const uint8_t shape = data.ConsumeIntegral<uint8_t>();
+    // Rarely images a sheet cannot be made of: two tall images without width,
+    // or a narrow image over a tall one without width.
+    if ((shape & 0xC7) == 0x82) {
+        width = secondWidth = 0;
+        height = pick(data, tallPool, std::size(tallPool));
+        secondHeight = pick(data, tallPool, std::size(tallPool));
+    } else if ((shape & 0xC7) == 0x83) {
+        width = std::max(width, 2);
+        secondWidth = 0;
+        secondHeight = pick(data, overflowingPool, std::size(overflowingPool));
+    }
+    Picture* picture = standIn::addPicture(key, width, height, secondWidth, secondHeight);
     // Missing images: the host images stay live with the stand-in, unheld.
     if ((shape & 0x07) == 1) picture->image = nullptr;
     if ((shape & 0x38) == 0x08) picture->secondaryImage = nullptr;
@@ -469,6 +487,17 @@ bool hostHoldsPicture(int32_t key) {
            *hostLocations.pictureManager != nullptr;
 }
 
+// Whether a sheet made of the picture's images as they are would have a
+// height or pixel count beyond an int32: refused whatever the frame.
+bool sheetOverflows(int32_t key) {
+    const Picture* picture = standIn::picture(key);
+    if (picture->image == nullptr) return false;
+    const int64_t width = picture->image->width;
+    const int64_t height = heightOf(picture->image) + heightOf(picture->secondaryImage);
+    const int64_t largest = std::numeric_limits<int32_t>::max();
+    return height > largest || width * height > largest;
+}
+
 bool hostHoldsStore() {
     return hostLocations.stateStore != nullptr && *hostLocations.stateStore != nullptr;
 }
@@ -515,6 +544,7 @@ void runComment(FuzzedDataProvider& data) {
     allowed.pictureKey = key;
     allowed.namesPicture = true;
     const bool found = hostHoldsPicture(key);
+    bool oversized = false;
     switch (command) {
         case setColor: allowed.pictureFields = {field(offsetof(Picture, targetColor), 16)}; break;
         case setPosition:
@@ -544,7 +574,11 @@ void runComment(FuzzedDataProvider& data) {
             allowed.drawsImage = allowed.mayShowBox = true;
             break;
         case createSpriteSheet: case createSpriteSheetGrid:
-            allowed.resizesImages = allowed.mayFree = allowed.mayCreate = allowed.mayShowBox = true;
+            // An old sheet goes first; a sheet too large for the host is then
+            // refused without asking it for any image, whatever the frame.
+            oversized = found && sheetOverflows(key);
+            allowed.mayFree = allowed.mayShowBox = true;
+            allowed.resizesImages = allowed.mayCreate = !oversized;
             break;
         case getFrame: case getSheetSize:
             // By the number alone: no picture needs to be found.
@@ -563,7 +597,15 @@ void runComment(FuzzedDataProvider& data) {
     const int64_t artworkHeight =
         picture ? std::max(heightOf(picture->image), heightOf(picture->secondaryImage)) : 0;
     const bool sheetBefore = picture && sheetTable.count(picture->number) != 0;
+    const size_t boxesBefore = standIn::messageBoxes().size();
     hostCall(allowed, [&] { answer = onComment("comment text", record); });
+    if (oversized) {
+        const auto& boxes = standIn::messageBoxes();
+        require(boxes.size() == boxesBefore + 1 && boxes.back().text == standIn::badResolutionText,
+                "a sheet too large for the host was not refused with the box");
+        require(standIn::callCount(Routine::setImageSize) == 0 && standIn::callCount(Routine::applyPalette) == 0,
+                "a sheet too large for the host asked it for an image");
+    }
     require(std::memcmp(&handed, record, sizeof handed) == 0, "the plugin wrote into the host's comment record");
     if (answer != (command == notACommand)) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");

@@ -98,17 +98,66 @@ void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int3
                    static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last));
 }
 
+void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY,
+                          int32_t width, int32_t height) {
+    if (pixelCount(destination) == 0) return;
+    if (width <= 0 || height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
+        clearImage(destination);
+        return;
+    }
+    // Destination column d shows source column rightmost - d: it comes from
+    // the source where 0 <= rightmost - d < source width.
+    const int64_t rightmost = int64_t{sourceX} + width - 1;
+    const Span columns{std::max<int64_t>(0, rightmost - (source->width - 1)),
+                       std::min<int64_t>({width, destination->width, rightmost + 1})};
+    const Span rows = clipAxis(height, 0, destination->height, sourceY, source->height);
+    if (columns.first >= columns.last || rows.first >= rows.last) {
+        clearImage(destination);
+        return;
+    }
+    // The run starts at the source column of the last destination column.
+    const int64_t sourceStride = source->width;
+    const uint8_t* from =
+        source->pixels + (sourceY + rows.first) * sourceStride + (rightmost - (columns.last - 1));
+    zeroAroundMirroredCopy(destination->pixels, destination->width, destination->height, from, sourceStride,
+                           static_cast<int32_t>(columns.first), static_cast<int32_t>(columns.last),
+                           static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last));
+}
+
 void copyPalette(Image* image, const uint8_t* palette) {
     std::memcpy(image->palette, palette, sizeof image->palette);
     applyPalette(image);
 }
 
-Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
+namespace {
+
+// A copy of the source's size, mask flag and palette, its pixels written by
+// the kernel from the source's.
+Image* copyThrough(const Image* source, uint8_t maskFlag,
+                   void (*kernel)(uint8_t*, const uint8_t*, int32_t, int32_t)) {
     const int32_t width = source->width;
     const int32_t height = source->height;
     Image* copy = createImage(width, height);
     copy->maskFlag = maskFlag;
     copyPalette(copy, source->palette);
-    mirrorRows(copy->pixels, source->pixels, width, height);
+    kernel(copy->pixels, source->pixels, width, height);
     return copy;
+}
+
+}  // namespace
+
+Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
+    return copyThrough(source, maskFlag, mirrorRows);
+}
+
+Image* upsideDownCopy(const Image* source, uint8_t maskFlag) {
+    return copyThrough(source, maskFlag, reverseRowOrder);
+}
+
+void mirrorInPlace(Image* image) {
+    mirrorRowsInPlace(image->pixels, image->width, image->height);
+}
+
+void turnUpsideDownInPlace(Image* image) {
+    reverseRowOrderInPlace(image->pixels, image->width, image->height);
 }

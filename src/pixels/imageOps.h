@@ -35,9 +35,23 @@ void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, in
 void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
                   int32_t height);
 
+// What clearAndDraw leaves with the cell mirrored left to right within it:
+// cell column x (sourceX + x of the source, index 0 where that lies outside
+// the source) goes to column width - 1 - x of the destination, clipped to the
+// destination, in one pass. A width or height of 0 or less draws nothing.
+void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
+                          int32_t height);
+
 // Copies 256 palette entries into the image and makes them take effect.
 void copyPalette(Image* image, const uint8_t* palette);
 
 // A new image, owned by the caller: source mirrored left to right, carrying
 // the given mask flag and the source's palette.
 Image* mirroredCopy(const Image* source, uint8_t maskFlag);
+// The same turned top to bottom: row y of the copy is row height - 1 - y of
+// the source. Made with the same host calls in the same order.
+Image* upsideDownCopy(const Image* source, uint8_t maskFlag);
+
+// The two mirrors on an image's own pixels; nothing is made or called.
+void mirrorInPlace(Image* image);
+void turnUpsideDownInPlace(Image* image);

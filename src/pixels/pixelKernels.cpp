@@ -41,6 +41,52 @@ void zeroAroundCopyPlain(uint8_t* to, int32_t width, int32_t height, const uint8
     blendRowsPlain(to + ptrdiff_t{top} * width + left, width, from, fromStride, right - left, bottom - top, 0);
 }
 
+void zeroAroundMirroredCopyPlain(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                                 ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (width <= 0 || height <= 0) return;
+    zeroBytesPlain(to, size_t(width) * size_t(height));
+    const int32_t columns = right - left;
+    for (int32_t r = top; r < bottom; ++r, from += fromStride) {
+        uint8_t* row = to + ptrdiff_t{r} * width + left;
+        for (int32_t c = 0; c < columns; ++c) {
+            const uint8_t value = from[columns - 1 - c];
+            if (value != 0) row[c] = value;
+        }
+    }
+}
+
+void reverseRowOrderPlain(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* source = from + ptrdiff_t{height - 1 - y} * width;
+        for (int32_t x = 0; x < width; ++x) to[ptrdiff_t{y} * width + x] = source[x];
+    }
+}
+
+void mirrorRowsInPlacePlain(uint8_t* pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t y = 0; y < height; ++y, pixels += width) {
+        for (int32_t x = 0; x < width / 2; ++x) {
+            const uint8_t left = pixels[x];
+            pixels[x] = pixels[width - 1 - x];
+            pixels[width - 1 - x] = left;
+        }
+    }
+}
+
+void reverseRowOrderInPlacePlain(uint8_t* pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t y = 0; y < height / 2; ++y) {
+        uint8_t* upper = pixels + ptrdiff_t{y} * width;
+        uint8_t* lower = pixels + ptrdiff_t{height - 1 - y} * width;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t value = upper[x];
+            upper[x] = lower[x];
+            lower[x] = value;
+        }
+    }
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif
@@ -151,15 +197,119 @@ inline __m128i reversed(__m128i v) {
     }
 }
 
-// Rows of width >= size bytes: the source block at i lands reversed at
+// A row of width >= size bytes: the source block at i lands reversed at
 // width - size - i. The last block overlaps; it rewrites the same values.
 template <int size>
-inline void mirrorAll(uint8_t* to, const uint8_t* from, size_t width, int32_t height) {
+inline void mirrorRowBlocks(uint8_t* to, const uint8_t* from, size_t width) {
     const size_t last = width - size;
-    for (int32_t y = 0; y < height; ++y, to += width, from += width) {
-        for (size_t i = 0; i < last; i += size) store<size>(to + last - i, reversed<size>(load<size>(from + i)));
-        store<size>(to, reversed<size>(load<size>(from + last)));
+    for (size_t i = 0; i < last; i += size) store<size>(to + last - i, reversed<size>(load<size>(from + i)));
+    store<size>(to, reversed<size>(load<size>(from + last)));
+}
+
+inline void mirrorRow(uint8_t* to, const uint8_t* from, size_t width) {
+    if (width >= 16) {
+        mirrorRowBlocks<16>(to, from, width);
+    } else if (width >= 8) {
+        mirrorRowBlocks<8>(to, from, width);
+    } else {
+        for (size_t x = 0; x < width; ++x) to[width - 1 - x] = from[x];
     }
+}
+
+// Reverses a row of size to 2 * size bytes in place: a block from each end,
+// both read before either is written, so that where the two overlap both
+// write the same values.
+template <int size>
+inline void reverseEnds(uint8_t* row, size_t width) {
+    const __m128i front = load<size>(row), back = load<size>(row + width - size);
+    store<size>(row, reversed<size>(back));
+    store<size>(row + width - size, reversed<size>(front));
+}
+
+// What is left in the middle of a row reversed from both ends: under 32 bytes.
+inline void reverseMiddle(uint8_t* row, size_t width) {
+    if (width >= 16) {
+        reverseEnds<16>(row, width);
+    } else if (width >= 8) {
+        reverseEnds<8>(row, width);
+    } else {
+        for (size_t i = 0, j = width; i + 1 < j; ++i, --j) {
+            const uint8_t value = row[i];
+            row[i] = row[j - 1];
+            row[j - 1] = value;
+        }
+    }
+}
+
+// A row reversed in place, 16 bytes from each end at a time.
+inline void reverseRow(uint8_t* row, size_t width) {
+    size_t i = 0, j = width;
+    for (; j - i >= 32; i += 16, j -= 16) {
+        const __m128i front = load<16>(row + i), back = load<16>(row + j - 16);
+        store<16>(row + i, reversed16(back));
+        store<16>(row + j - 16, reversed16(front));
+    }
+    reverseMiddle(row + i, j - i);
+}
+
+// Two rows of width >= size bytes exchanged. The last block may overlap the
+// one before it; it is read before any store, as in blendRow.
+template <int size>
+inline void swapRowBlocks(uint8_t* a, uint8_t* b, size_t width) {
+    const size_t last = width - size;
+    const __m128i tailA = load<size>(a + last), tailB = load<size>(b + last);
+    for (size_t i = 0; i < last; i += size) {
+        const __m128i fromA = load<size>(a + i), fromB = load<size>(b + i);
+        store<size>(a + i, fromB);
+        store<size>(b + i, fromA);
+    }
+    store<size>(a + last, tailB);
+    store<size>(b + last, tailA);
+}
+
+inline void swapRows(uint8_t* a, uint8_t* b, size_t width) {
+    if (width >= 16) {
+        swapRowBlocks<16>(a, b, width);
+    } else if (width >= 8) {
+        swapRowBlocks<8>(a, b, width);
+    } else if (width >= 4) {
+        swapRowBlocks<4>(a, b, width);
+    } else {
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t value = a[x];
+            a[x] = b[x];
+            b[x] = value;
+        }
+    }
+}
+
+// The rectangle of zeroAroundCopy, each of its rows written by `row`, every
+// other byte zeroed, each byte once.
+template <void (*row)(uint8_t*, const uint8_t*, size_t)>
+inline void zeroAroundRows(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
+                           int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (width <= 0 || height <= 0) return;
+    const size_t stride = size_t(width);
+    const size_t total = stride * size_t(height);
+    size_t done = 0;  // bytes before this are final
+    if (left < right) {
+        const size_t columns = size_t(right - left);
+        for (int32_t r = top; r < bottom; ++r, from += fromStride) {
+            // Everything between the previous row's copy and this one is zero:
+            // the right of that row and the left of this one in one stretch.
+            const size_t start = size_t(r) * stride + size_t(left);
+            if (start > done) std::memset(to + done, 0, start - done);
+            row(to + start, from, columns);
+            done = start + columns;
+        }
+    }
+    if (total > done) std::memset(to + done, 0, total - done);
+}
+
+template <void (*row)(uint8_t*, size_t)>
+inline void eachRow(uint8_t* pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t y = 0; y < height; ++y, pixels += width) row(pixels, size_t(width));
 }
 
 }  // namespace
@@ -190,35 +340,36 @@ void blendRows(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t f
 void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     const size_t columns = size_t(width);
-    if (columns >= 16) {
-        mirrorAll<16>(to, from, columns, height);
-    } else if (columns >= 8) {
-        mirrorAll<8>(to, from, columns, height);
-    } else {
-        for (int32_t y = 0; y < height; ++y, to += columns, from += columns) {
-            for (size_t x = 0; x < columns; ++x) to[columns - 1 - x] = from[x];
-        }
-    }
+    for (int32_t y = 0; y < height; ++y, to += columns, from += columns) mirrorRow(to, from, columns);
 }
 
 void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
                     int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    zeroAroundRows<copyRow>(to, width, height, from, fromStride, left, right, top, bottom);
+}
+
+void zeroAroundMirroredCopySse2(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                                ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    zeroAroundRows<mirrorRow>(to, width, height, from, fromStride, left, right, top, bottom);
+}
+
+void reverseRowOrder(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
-    const size_t stride = size_t(width);
-    const size_t total = stride * size_t(height);
-    size_t done = 0;  // bytes before this are final
-    if (left < right) {
-        const size_t columns = size_t(right - left);
-        for (int32_t r = top; r < bottom; ++r, from += fromStride) {
-            // Everything between the previous row's copy and this one is zero:
-            // the right of that row and the left of this one in one stretch.
-            const size_t start = size_t(r) * stride + size_t(left);
-            if (start > done) std::memset(to + done, 0, start - done);
-            copyRow(to + start, from, columns);
-            done = start + columns;
-        }
-    }
-    if (total > done) std::memset(to + done, 0, total - done);
+    const size_t columns = size_t(width);
+    from += size_t(height - 1) * columns;
+    for (int32_t y = 0; y < height; ++y, to += columns, from -= columns) copyRow(to, from, columns);
+}
+
+void mirrorRowsInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height) {
+    eachRow<reverseRow>(pixels, width, height);
+}
+
+void reverseRowOrderInPlace(uint8_t* pixels, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    const size_t columns = size_t(width);
+    uint8_t* upper = pixels;
+    uint8_t* lower = pixels + size_t(height - 1) * columns;
+    for (; upper < lower; upper += columns, lower -= columns) swapRows(upper, lower, columns);
 }
 
 #if defined(__clang__)
@@ -228,27 +379,56 @@ void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* f
 #endif
 
 // ---------------------------------------------------------------- SSSE3
-// Only this function may use SSSE3, and only once the processor has said it
+// Only these functions may use SSSE3, and only once the processor has said it
 // has it: the rest of the DLL stays SSE2. One pshufb reverses 16 bytes, where
 // SSE2 needs three shuffles and a byte swap. Outside the SSE2 region above so
-// that its own target is the only one it carries.
-__attribute__((target("ssse3"))) void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width,
-                                                      int32_t height) {
-    if (width < 16 || height <= 0) {
-        mirrorRowsSse2(to, from, width, height);
+// that their own target is the only one they carry.
+namespace {
+
+__attribute__((target("ssse3"))) inline __m128i reversedSsse3(__m128i v) {
+    return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// Rows under 16 bytes, and the middle of a row reversed in place, go to the
+// SSE2 versions: a block or two per row, where the shuffles do not count.
+__attribute__((target("ssse3"))) void mirrorRowSsse3(uint8_t* to, const uint8_t* from, size_t width) {
+    if (width < 16) {
+        mirrorRow(to, from, width);
         return;
     }
-    const size_t columns = size_t(width);
-    const size_t last = columns - 16;
-    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    for (int32_t y = 0; y < height; ++y, to += columns, from += columns) {
-        for (size_t i = 0; i < last; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last - i), _mm_shuffle_epi8(v, reverse));
-        }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(v, reverse));
+    const size_t last = width - 16;
+    for (size_t i = 0; i < last; i += 16) store<16>(to + last - i, reversedSsse3(load<16>(from + i)));
+    store<16>(to, reversedSsse3(load<16>(from + last)));
+}
+
+__attribute__((target("ssse3"))) void reverseRowSsse3(uint8_t* row, size_t width) {
+    size_t i = 0, j = width;
+    for (; j - i >= 32; i += 16, j -= 16) {
+        const __m128i front = load<16>(row + i), back = load<16>(row + j - 16);
+        store<16>(row + i, reversedSsse3(back));
+        store<16>(row + j - 16, reversedSsse3(front));
     }
+    reverseMiddle(row + i, j - i);
+}
+
+}  // namespace
+
+__attribute__((target("ssse3"))) void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width,
+                                                      int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    const size_t columns = size_t(width);
+    for (int32_t y = 0; y < height; ++y, to += columns, from += columns) mirrorRowSsse3(to, from, columns);
+}
+
+__attribute__((target("ssse3"))) void zeroAroundMirroredCopySsse3(uint8_t* to, int32_t width, int32_t height,
+                                                                  const uint8_t* from, ptrdiff_t fromStride,
+                                                                  int32_t left, int32_t right, int32_t top,
+                                                                  int32_t bottom) {
+    zeroAroundRows<mirrorRowSsse3>(to, width, height, from, fromStride, left, right, top, bottom);
+}
+
+__attribute__((target("ssse3"))) void mirrorRowsInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height) {
+    eachRow<reverseRowSsse3>(pixels, width, height);
 }
 
 // ---------------------------------------------------------------- choice
@@ -266,13 +446,34 @@ bool hasSsse3() {
 // thread).
 int mirrorChoice = 0;
 
+bool ssse3Chosen() {
+    if (mirrorChoice == 0) mirrorChoice = hasSsse3() ? 2 : 1;
+    return mirrorChoice == 2;
+}
+
 }  // namespace
 
 void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
-    if (mirrorChoice == 0) mirrorChoice = hasSsse3() ? 2 : 1;
-    if (mirrorChoice == 2) {
+    if (ssse3Chosen()) {
         mirrorRowsSsse3(to, from, width, height);
     } else {
         mirrorRowsSse2(to, from, width, height);
+    }
+}
+
+void zeroAroundMirroredCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                            ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (ssse3Chosen()) {
+        zeroAroundMirroredCopySsse3(to, width, height, from, fromStride, left, right, top, bottom);
+    } else {
+        zeroAroundMirroredCopySse2(to, width, height, from, fromStride, left, right, top, bottom);
+    }
+}
+
+void mirrorRowsInPlace(uint8_t* pixels, int32_t width, int32_t height) {
+    if (ssse3Chosen()) {
+        mirrorRowsInPlaceSsse3(pixels, width, height);
+    } else {
+        mirrorRowsInPlaceSse2(pixels, width, height);
     }
 }

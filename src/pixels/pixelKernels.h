@@ -25,6 +25,7 @@ void blendRowsPlain(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdif
 // the same row of `from`; both blocks are width x height, rows width apart.
 // mirrorRows takes the SSSE3 version when the processor has it (asked once, on
 // the first call) and the SSE2 one otherwise; both are here for the tests.
+// The SSSE3 versions may be called only where the processor has SSSE3.
 void mirrorRows(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
 void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
@@ -46,3 +47,30 @@ void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* f
                     int32_t left, int32_t right, int32_t top, int32_t bottom);
 void zeroAroundCopyPlain(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
                          int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+// The same with the rectangle mirrored left to right: column left + c of each
+// of its rows gets byte right - left - 1 - c of the source row. What a mirrored
+// frame step leaves. Chosen like mirrorRows; both versions are here for the
+// tests.
+void zeroAroundMirroredCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                            ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom);
+void zeroAroundMirroredCopySse2(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                                ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom);
+void zeroAroundMirroredCopySsse3(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                                 ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom);
+void zeroAroundMirroredCopyPlain(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
+                                 ptrdiff_t fromStride, int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+// Top to bottom: row y of `to` gets row height - 1 - y of `from`; both blocks
+// are width x height, rows width apart, and must not overlap.
+void reverseRowOrder(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+void reverseRowOrderPlain(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
+
+// The two mirrors in place on one width x height block: each row reversed
+// (chosen like mirrorRows), or the order of the rows reversed.
+void mirrorRowsInPlace(uint8_t* pixels, int32_t width, int32_t height);
+void mirrorRowsInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
+void mirrorRowsInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height);
+void mirrorRowsInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);
+void reverseRowOrderInPlace(uint8_t* pixels, int32_t width, int32_t height);
+void reverseRowOrderInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);

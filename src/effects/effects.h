@@ -20,8 +20,10 @@ void getTransparency(const ParsedComment* comment);
 void getMagnification(const ParsedComment* comment);
 void getRotationAngle(const ParsedComment* comment);
 void getEffectStrength(const ParsedComment* comment);
-// Writes whether a picture is flipped into a host switch.
+// Write whether a picture is flipped left to right, or top to bottom, into a
+// host switch.
 void reportFlipped(const ParsedComment* comment);
+void reportFlippedVertically(const ParsedComment* comment);
 
 // Degrees to the host's 256ths of a turn, wrapped to 0..255, and back.
 int32_t rotationUnitsFromDegrees(double degrees);

@@ -16,9 +16,73 @@ void restoreImages(Picture* picture, FlipTable::iterator entry) {
     flipTable.erase(entry);
 }
 
+// The game can show new images under a flipped number without erasing the
+// picture first, freeing the copies as it does; the plugin is not told. The
+// entry's kept images then belong to no picture any more, and the picture's
+// new images are the game's.
+bool isStale(const Picture* picture, const FlipRecord& record) {
+    return picture->image != record.copyImage || picture->secondaryImage != record.copySecondaryImage;
+}
+
+void freeKeptImages(FlipRecord& record) {
+    freeImage(&record.savedImage);
+    freeImage(&record.savedSecondaryImage);
+}
+
 // A missing image stays missing.
-Image* mirroredOrMissing(const Image* source, uint8_t maskFlag) {
-    return source ? mirroredCopy(source, maskFlag) : nullptr;
+Image* copyOrMissing(const Image* source, uint8_t maskFlag, Mirroring direction) {
+    if (source == nullptr) return nullptr;
+    return direction == leftRight ? mirroredCopy(source, maskFlag) : upsideDownCopy(source, maskFlag);
+}
+
+void mirrorOrMissing(Image* image, Mirroring direction) {
+    if (image == nullptr) return;
+    if (direction == leftRight) {
+        mirrorInPlace(image);
+    } else {
+        turnUpsideDownInPlace(image);
+    }
+}
+
+bool records(int32_t pictureNumber, Mirroring direction) {
+    const auto entry = flipTable.find(pictureNumber);
+    return entry != flipTable.end() && (entry->second.mirrorings & direction) != 0;
+}
+
+void flipIn(const ParsedComment* comment, Mirroring direction) {
+    const int32_t pictureNumber = integerParameter(comment, 0);
+    Picture* picture = lookUpPicture(pictureNumber);
+    if (picture == nullptr) return;
+
+    auto entry = flipTable.find(pictureNumber);
+    if (entry != flipTable.end() && !isStale(picture, entry->second)) {
+        FlipRecord& record = entry->second;
+        if (record.mirrorings == direction) {
+            restoreImages(picture, entry);
+            return;
+        }
+        // The picture holds the plugin's copies: they turn in place.
+        mirrorOrMissing(picture->image, direction);
+        mirrorOrMissing(picture->secondaryImage, direction);
+        record.mirrorings = static_cast<uint8_t>(record.mirrorings ^ direction);
+        return;
+    }
+    if (entry != flipTable.end()) {
+        // Stale: the new images are flipped as if the picture had never been.
+        // The entry is used again for them, so nothing need be allocated.
+        freeKeptImages(entry->second);
+    } else {
+        // The entry comes first: if it cannot be stored, nothing has changed yet.
+        entry = flipTable.emplace(pictureNumber, FlipRecord{}).first;
+    }
+    FlipRecord& record = entry->second;
+    record.savedImage = picture->image;
+    record.savedSecondaryImage = picture->secondaryImage;
+    picture->image = copyOrMissing(record.savedImage, picture->maskFlag, direction);
+    picture->secondaryImage = copyOrMissing(record.savedSecondaryImage, picture->maskFlag, direction);
+    record.copyImage = picture->image;
+    record.copySecondaryImage = picture->secondaryImage;
+    record.mirrorings = direction;
 }
 
 }  // namespace
@@ -32,25 +96,28 @@ void unflipPicture(int32_t pictureNumber) {
     if (entry == flipTable.end()) return;
     // Without the picture the saved images cannot go back; the entry keeps them.
     Picture* picture = lookUpPicture(pictureNumber);
-    if (picture != nullptr) restoreImages(picture, entry);
+    if (picture == nullptr) return;
+    if (isStale(picture, entry->second)) {
+        // The picture and the images the game showed in it stay as they are.
+        freeKeptImages(entry->second);
+        flipTable.erase(entry);
+        return;
+    }
+    restoreImages(picture, entry);
 }
 
 bool isFlipped(int32_t pictureNumber) {
-    return flipTable.count(pictureNumber) != 0;
+    return records(pictureNumber, leftRight);
+}
+
+bool isFlippedVertically(int32_t pictureNumber) {
+    return records(pictureNumber, topBottom);
 }
 
 void flipPicture(const ParsedComment* comment) {
-    const int32_t pictureNumber = integerParameter(comment, 0);
-    Picture* picture = lookUpPicture(pictureNumber);
-    if (picture == nullptr) return;
+    flipIn(comment, leftRight);
+}
 
-    const auto flipped = flipTable.find(pictureNumber);
-    if (flipped != flipTable.end()) {
-        restoreImages(picture, flipped);
-        return;
-    }
-    // The entry comes first: if it cannot be stored, nothing has changed yet.
-    flipTable.emplace(pictureNumber, FlipRecord{picture->image, picture->secondaryImage});
-    picture->image = mirroredOrMissing(picture->image, picture->maskFlag);
-    picture->secondaryImage = mirroredOrMissing(picture->secondaryImage, picture->maskFlag);
+void flipPictureVertically(const ParsedComment* comment) {
+    flipIn(comment, topBottom);
 }

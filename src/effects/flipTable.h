@@ -7,9 +7,21 @@
 
 #include "host/hostRecords.h"
 
+// The mirrorings a flip entry's copies carry, as bits: both together turn the
+// picture half round.
+enum Mirroring : uint8_t {
+    leftRight = 1,
+    topBottom = 2,
+};
+
 struct FlipRecord {
     Image* savedImage;           // the picture's Picture.image before the flip
     Image* savedSecondaryImage;  // the picture's Picture.secondaryImage before the flip
+    // The copies the flip gave the picture (null for a missing image). A
+    // picture that holds anything else was shown anew by the game.
+    Image* copyImage;
+    Image* copySecondaryImage;
+    uint8_t mirrorings;  // Mirroring bits; never 0 while the entry exists
 };
 
 using FlipTable = std::map<int32_t, FlipRecord>;
@@ -21,9 +33,14 @@ extern FlipTable flipTable;
 // the host's images are the host's).
 void resetFlipTable();
 
-// Frees the mirrored copies and gives the picture its own images back.
+// Frees the mirrored copies and gives the picture its own images back. An
+// entry whose picture no longer holds its copies is dropped, its kept images
+// freed, and the picture left alone.
 void unflipPicture(int32_t pictureNumber);
+// Whether the picture's entry includes left to right, or top to bottom.
 bool isFlipped(int32_t pictureNumber);
+bool isFlippedVertically(int32_t pictureNumber);
 
-// Command.
+// Commands.
 void flipPicture(const ParsedComment* comment);
+void flipPictureVertically(const ParsedComment* comment);

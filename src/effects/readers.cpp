@@ -71,3 +71,8 @@ void reportFlipped(const ParsedComment* comment) {
     const bool flipped = isFlipped(integerParameter(comment, 0));
     switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
 }
+
+void reportFlippedVertically(const ParsedComment* comment) {
+    const bool flipped = isFlippedVertically(integerParameter(comment, 0));
+    switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
+}

@@ -36,6 +36,10 @@ constexpr Command commandTable[] = {
     {"hvx_get_frame", getFrame},
     {"hvx_get_sheet_size", getSheetSize},
     {"hvx_create_sprite_sheet_grid", createSpriteSheetGrid},
+    {"hvx_flip_sprite_sheet", flipSpriteSheet},
+    {"hvx_is_sprite_sheet_flipped", reportSpriteSheetFlipped},
+    {"hvx_flip_picture_vertically", flipPictureVertically},
+    {"hvx_is_flipped_vertically", reportFlippedVertically},
 };
 
 // The table's names, indexed while compiling: every lookup costs the same, and

@@ -11,9 +11,17 @@ namespace {
 
 // Clears the picture's image and draws the entry's cell at its top-left corner
 // with transparent index 0, in one pass: the cell is copied, the rest cleared.
+// A mirrored sheet has the cell mirrored within the frame. Every redraw of a
+// cell comes through here.
 void showCell(Picture* picture, const SpriteSheet& sheet) {
     if (picture->image == nullptr) return;
-    clearAndDraw(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth, sheet.frameHeight);
+    if (sheet.mirrored) {
+        clearAndDrawMirrored(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
+                             sheet.frameHeight);
+    } else {
+        clearAndDraw(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
+                     sheet.frameHeight);
+    }
 }
 
 // The picture and its sheet, or null after reporting that it has none.
@@ -95,4 +103,10 @@ void nextFrameInSheet(const ParsedComment* comment) {
 void previousFrameInSheet(const ParsedComment* comment) {
     step(comment, "Trying to go to previous frame in sheet without a spritesheet!",
          [](SpriteSheet& sheet) { stepInReadingOrder(sheet, -1); });
+}
+
+void flipSpriteSheet(const ParsedComment* comment) {
+    // The cell stays; only the way it is drawn changes.
+    step(comment, "Trying to flip frames without a spritesheet!",
+         [](SpriteSheet& sheet) { sheet.mirrored = !sheet.mirrored; });
 }

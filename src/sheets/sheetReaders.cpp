@@ -1,5 +1,5 @@
-// The two readers of a sheet. Like "hvx_is_flipped" they go by the number
-// given, not by a picture: the picture is not looked up.
+// The readers of a sheet. Like "hvx_is_flipped" they go by the number given,
+// not by a picture: the picture is not looked up.
 #include <cstdint>
 
 #include "common/parameters.h"
@@ -38,4 +38,9 @@ void getSheetSize(const ParsedComment* comment) {
     } else {
         writePair(comment, sheetColumns(*sheet), artworkRows(*sheet));
     }
+}
+
+void reportSpriteSheetFlipped(const ParsedComment* comment) {
+    const SpriteSheet* sheet = sheetNamed(comment);
+    switchCell(integerParameter(comment, 1)) = sheet != nullptr && sheet->mirrored ? 1 : 0;
 }

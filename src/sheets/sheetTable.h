@@ -17,6 +17,7 @@ struct SpriteSheet {
     // missing one counts 0): both are drawn at the sheet's top, so rows below
     // this hold no artwork.
     int32_t artworkHeight;
+    bool mirrored = false;  // every redraw shows the cell mirrored left to right
 };
 
 using SheetTable = std::map<int32_t, SpriteSheet>;
@@ -45,3 +46,7 @@ void nextFrameInSheet(const ParsedComment* comment);
 void previousFrameInSheet(const ParsedComment* comment);
 void getFrame(const ParsedComment* comment);
 void getSheetSize(const ParsedComment* comment);
+// Turns the sheet's mirroring on or off and redraws the cell.
+void flipSpriteSheet(const ParsedComment* comment);
+// Writes whether the sheet plays mirrored into a host switch.
+void reportSpriteSheetFlipped(const ParsedComment* comment);

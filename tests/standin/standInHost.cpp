@@ -637,6 +637,19 @@ void movePicture(int32_t from, int32_t to) {
     state().pictures[to] = record;
 }
 
+Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
+                       int32_t secondaryHeight) {
+    Picture* record = picture(number);
+    if (record == nullptr) return nullptr;
+    Image* const old[] = {record->image, record->secondaryImage};
+    record->image = newHostImage(width, height);
+    record->secondaryImage = newHostImage(secondaryWidth, secondaryHeight);
+    for (Image* image : old) {
+        if (isLiveImage(image)) destroyLiveImage(image, "showNewImages");
+    }
+    return record;
+}
+
 void setPixels(Image* image, const std::vector<uint8_t>& pixels) {
     if (!isLiveImage(image)) {
         violation("setPixels: not a live image");

@@ -72,6 +72,13 @@ void removePicture(int32_t number);
 // there goes first, as with addPicture). The record stays as it is, its own
 // Picture.number included: the two numbers differ, as the host's may.
 void movePicture(int32_t from, int32_t to);
+// The game showing new artwork under the number without erasing the picture
+// first, which the plugin is not told of: two new host images (filled like
+// addPicture's) go into the picture's slots, then the live images the slots
+// held are freed, whoever made them. The new images are made before the old
+// ones go, so they never take their addresses. Null when there is no picture.
+Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
+                       int32_t secondaryHeight);
 
 // A host-owned image, as the host would hold in a picture slot.
 Image* newHostImage(int32_t width, int32_t height);

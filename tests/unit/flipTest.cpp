@@ -38,7 +38,22 @@ protected:
     static bool flip(int32_t pictureNumber) {
         return comment("hvx_flip_picture", {static_cast<double>(pictureNumber)});
     }
+
+    static bool flipVertically(int32_t pictureNumber) {
+        return comment("hvx_flip_picture_vertically", {static_cast<double>(pictureNumber)});
+    }
+
+    static bool flippedVerticallyPerHost(int32_t pictureNumber) {
+        return flippedPerHost(pictureNumber, "hvx_is_flipped_vertically");
+    }
 };
+
+// The routines a command called, in order.
+std::vector<Routine> routinesCalled() {
+    std::vector<Routine> routines;
+    for (const standIn::Call& call : standIn::calls()) routines.push_back(call.routine);
+    return routines;
+}
 
 TEST_F(FlipTest, copiesAreMirroredWithTheSourcePaletteAndThePictureMaskFlag) {
     Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
@@ -105,36 +120,230 @@ TEST_F(FlipTest, eachImageIsMirroredWithItsOwnSize) {
         {"widths 16 and 17", 16, 2, 17, 3},
         {"widths 37 and 64", 37, 3, 64, 2},
     };
+    // Each direction alone, then the other added in place.
+    struct Direction {
+        const char* name;
+        const char* command;
+        std::vector<uint8_t> (*turn)(const std::vector<uint8_t>&, int32_t, int32_t);
+        const char* other;
+    };
+    const Direction directions[] = {
+        {"left to right", "hvx_flip_picture", mirrored, "hvx_flip_picture_vertically"},
+        {"top to bottom", "hvx_flip_picture_vertically", upsideDown, "hvx_flip_picture"},
+    };
     int32_t pictureNumber = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.context);
-        ++pictureNumber;
-        Picture* picture = standIn::addPicture(pictureNumber, row.width, row.height, row.secondaryWidth,
-                                               row.secondaryHeight);
-        const std::vector<uint8_t> first = patternPixels(row.width, row.height, 3);
-        const std::vector<uint8_t> second = patternPixels(row.secondaryWidth, row.secondaryHeight, 101);
-        standIn::setPixels(picture->image, first);
-        standIn::setPixels(picture->secondaryImage, second);
+    for (const Direction& direction : directions) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(direction.name) + ", " + row.context);
+            ++pictureNumber;
+            Picture* picture = standIn::addPicture(pictureNumber, row.width, row.height, row.secondaryWidth,
+                                                   row.secondaryHeight);
+            const std::vector<uint8_t> first = patternPixels(row.width, row.height, 3);
+            const std::vector<uint8_t> second = patternPixels(row.secondaryWidth, row.secondaryHeight, 101);
+            standIn::setPixels(picture->image, first);
+            standIn::setPixels(picture->secondaryImage, second);
 
-        flip(pictureNumber);
+            comment(direction.command, {double(pictureNumber)});
 
-        const Image* firstCopy = picture->image;
-        const Image* secondCopy = picture->secondaryImage;
-        ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << "first copy";
-        ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << "second copy";
-        EXPECT_EQ(firstCopy->width, row.width) << "first copy width";
-        EXPECT_EQ(firstCopy->height, row.height) << "first copy height";
-        EXPECT_EQ(secondCopy->width, row.secondaryWidth) << "second copy width";
-        EXPECT_EQ(secondCopy->height, row.secondaryHeight) << "second copy height";
-        EXPECT_EQ(standIn::pixels(firstCopy), mirrored(first, row.width, row.height))
-            << "first copy pixels";
-        EXPECT_EQ(standIn::pixels(secondCopy), mirrored(second, row.secondaryWidth, row.secondaryHeight))
-            << "second copy pixels";
-        if (row.width == 1 || row.height == 0) {
-            EXPECT_EQ(standIn::pixels(firstCopy), first) << "nothing to mirror";
+            const Image* firstCopy = picture->image;
+            const Image* secondCopy = picture->secondaryImage;
+            ASSERT_TRUE(standIn::madeByPlugin(firstCopy)) << "first copy";
+            ASSERT_TRUE(standIn::madeByPlugin(secondCopy)) << "second copy";
+            EXPECT_EQ(firstCopy->width, row.width) << "first copy width";
+            EXPECT_EQ(firstCopy->height, row.height) << "first copy height";
+            EXPECT_EQ(secondCopy->width, row.secondaryWidth) << "second copy width";
+            EXPECT_EQ(secondCopy->height, row.secondaryHeight) << "second copy height";
+            const std::vector<uint8_t> firstTurned = direction.turn(first, row.width, row.height);
+            const std::vector<uint8_t> secondTurned = direction.turn(second, row.secondaryWidth, row.secondaryHeight);
+            EXPECT_EQ(standIn::pixels(firstCopy), firstTurned) << "first copy pixels";
+            EXPECT_EQ(standIn::pixels(secondCopy), secondTurned) << "second copy pixels";
+
+            standIn::clearCalls();
+            comment(direction.other, {double(pictureNumber)});
+            EXPECT_EQ(picture->image, firstCopy) << "the other direction turns the first copy in place";
+            EXPECT_EQ(picture->secondaryImage, secondCopy) << "and the second";
+            EXPECT_EQ(standIn::pixels(firstCopy), mirrored(upsideDown(first, row.width, row.height), row.width,
+                                                           row.height))
+                << "first copy turned half round";
+            EXPECT_EQ(standIn::pixels(secondCopy),
+                      mirrored(upsideDown(second, row.secondaryWidth, row.secondaryHeight), row.secondaryWidth,
+                               row.secondaryHeight))
+                << "second copy turned half round";
+            EXPECT_EQ(routinesCalled(), std::vector<Routine>{Routine::findPicture}) << "nothing but the lookup";
         }
     }
 }
+
+TEST_F(FlipTest, bothDirectionsStepByStepOnTheThreeByTwoPicture) {
+    // First image rows (1,2,3), (4,5,6); second image rows (7,8), (9,10).
+    enum class Holds { newCopies, sameCopies, ownImages };
+    struct Step {
+        const char* action;  // a command, or "erase"
+        std::vector<uint8_t> first, second;
+        bool flipped, flippedVertically;
+        Holds holds;
+    };
+    struct Case {
+        const char* context;
+        std::vector<Step> steps;
+    };
+    const std::vector<uint8_t> own = {1, 2, 3, 4, 5, 6}, ownSecond = {7, 8, 9, 10};
+    const Case cases[] = {
+        {"top to bottom, left to right, top to bottom, left to right",
+         {{"hvx_flip_picture_vertically", {4, 5, 6, 1, 2, 3}, {9, 10, 7, 8}, false, true, Holds::newCopies},
+          {"hvx_flip_picture", {6, 5, 4, 3, 2, 1}, {10, 9, 8, 7}, true, true, Holds::sameCopies},
+          {"hvx_flip_picture_vertically", {3, 2, 1, 6, 5, 4}, {8, 7, 10, 9}, true, false, Holds::sameCopies},
+          {"hvx_flip_picture", own, ownSecond, false, false, Holds::ownImages}}},
+        {"left to right, top to bottom, left to right, top to bottom",
+         {{"hvx_flip_picture", {3, 2, 1, 6, 5, 4}, {8, 7, 10, 9}, true, false, Holds::newCopies},
+          {"hvx_flip_picture_vertically", {6, 5, 4, 3, 2, 1}, {10, 9, 8, 7}, true, true, Holds::sameCopies},
+          {"hvx_flip_picture", {4, 5, 6, 1, 2, 3}, {9, 10, 7, 8}, false, true, Holds::sameCopies},
+          {"hvx_flip_picture_vertically", own, ownSecond, false, false, Holds::ownImages}}},
+        {"both ways, then the erase line",
+         {{"hvx_flip_picture_vertically", {4, 5, 6, 1, 2, 3}, {9, 10, 7, 8}, false, true, Holds::newCopies},
+          {"hvx_flip_picture", {6, 5, 4, 3, 2, 1}, {10, 9, 8, 7}, true, true, Holds::sameCopies},
+          {"erase", own, ownSecond, false, false, Holds::ownImages}}},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        ++number;
+        Picture* picture = standIn::addPicture(number, 3, 2, 2, 2);
+        Image* const ownFirst = picture->image;
+        Image* const ownSecondImage = picture->secondaryImage;
+        standIn::setPixels(ownFirst, own);
+        standIn::setPixels(ownSecondImage, ownSecond);
+        fillPalette(ownFirst, 5);
+        fillPalette(ownSecondImage, 99);
+        picture->maskFlag = 0x21;
+        Image* copies[2] = {nullptr, nullptr};
+        int index = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(c.context) + ", step " + std::to_string(++index) + ": " + step.action);
+            standIn::clearCalls();
+            if (std::string(step.action) == "erase") {
+                EXPECT_TRUE(eraseLine({number})) << "the erase line is the host's";
+            } else {
+                EXPECT_FALSE(comment(step.action, {double(number)})) << "the comment is the plugin's";
+            }
+            switch (step.holds) {
+                case Holds::newCopies:
+                    copies[0] = picture->image;
+                    copies[1] = picture->secondaryImage;
+                    ASSERT_TRUE(standIn::madeByPlugin(copies[0]) && standIn::madeByPlugin(copies[1]))
+                        << "the picture shows two new copies";
+                    EXPECT_EQ(routinesCalled(),
+                              (std::vector<Routine>{Routine::findPicture, Routine::constructImage,
+                                                    Routine::setImageSize, Routine::applyPalette,
+                                                    Routine::constructImage, Routine::setImageSize,
+                                                    Routine::applyPalette}))
+                        << "each copy made as a mirrored copy is made";
+                    EXPECT_EQ(paletteOf(copies[0]), paletteOf(ownFirst)) << "first copy has its source's palette";
+                    EXPECT_EQ(paletteOf(copies[1]), paletteOf(ownSecondImage)) << "second copy likewise";
+                    EXPECT_TRUE(copies[0]->maskFlag == 0x21 && copies[1]->maskFlag == 0x21)
+                        << "both copies carry Picture.maskFlag";
+                    break;
+                case Holds::sameCopies:
+                    EXPECT_EQ(picture->image, copies[0]) << "the same first copy";
+                    EXPECT_EQ(picture->secondaryImage, copies[1]) << "the same second copy";
+                    EXPECT_EQ(routinesCalled(), std::vector<Routine>{Routine::findPicture})
+                        << "turned in place: no image made or freed";
+                    break;
+                case Holds::ownImages:
+                    EXPECT_EQ(picture->image, ownFirst) << "its very own first image again";
+                    EXPECT_EQ(picture->secondaryImage, ownSecondImage) << "and second image";
+                    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copies[0]), address(copies[1])}))
+                        << "the two copies freed, first then second";
+                    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "nothing made";
+                    break;
+            }
+            EXPECT_EQ(standIn::pixels(picture->image), step.first) << "first image shows";
+            EXPECT_EQ(standIn::pixels(picture->secondaryImage), step.second) << "second image shows";
+            EXPECT_EQ(standIn::pixels(ownFirst), own) << "the own first image is never written";
+            EXPECT_EQ(standIn::pixels(ownSecondImage), ownSecond) << "nor the own second image";
+            EXPECT_EQ(flippedPerHost(number), step.flipped) << "hvx_is_flipped";
+            EXPECT_EQ(flippedVerticallyPerHost(number), step.flippedVertically) << "hvx_is_flipped_vertically";
+        }
+        EXPECT_EQ(standIn::pluginImageCount(), 0u) << c.context << ": no plugin image is left";
+    }
+}
+
+TEST_F(FlipTest, newImagesShownUnderAFlippedNumberAreTheGamesAndTheKeptOnesAreFreed) {
+    // A 4 x 2 picture flipped left to right; then the game shows a 2 x 2
+    // image (9,8), (7,6) with a 3 x 2 second image under the same number,
+    // freeing the copies the picture held, and tells the plugin nothing.
+    struct Case {
+        const char* context;
+        const char* action;  // a command, or "erase"
+        bool ownSecondMissing;
+        std::vector<uint8_t> first, second;  // what the picture shows afterwards
+        bool flipped, flippedVertically;
+    };
+    const std::vector<uint8_t> shownFirst = {9, 8, 7, 6}, shownSecond = {1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"then hvx_flip_picture", "hvx_flip_picture", false, {8, 9, 6, 7}, {3, 2, 1, 6, 5, 4}, true, false},
+        {"then hvx_flip_picture_vertically", "hvx_flip_picture_vertically", false, {7, 6, 9, 8},
+         {4, 5, 6, 1, 2, 3}, false, true},
+        {"then the erase line", "erase", false, shownFirst, shownSecond, false, false},
+        {"no own second image, then hvx_flip_picture", "hvx_flip_picture", true, {8, 9, 6, 7},
+         {3, 2, 1, 6, 5, 4}, true, false},
+        {"no own second image, then the erase line", "erase", true, shownFirst, shownSecond, false, false},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        ++number;
+        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
+        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
+        if (c.ownSecondMissing) picture->secondaryImage = nullptr;
+        Image* const keptFirst = picture->image;
+        Image* const keptSecond = picture->secondaryImage;
+        flip(number);
+        ASSERT_TRUE(standIn::madeByPlugin(picture->image)) << "set-up: flipped";
+        standIn::showNewImages(number, 2, 2, 3, 2);
+        Image* const newFirst = picture->image;
+        Image* const newSecond = picture->secondaryImage;
+        standIn::setPixels(newFirst, shownFirst);
+        standIn::setPixels(newSecond, shownSecond);
+        standIn::clearCalls();
+
+        if (std::string(c.action) == "erase") {
+            EXPECT_TRUE(eraseLine({number})) << "the erase line is the host's";
+        } else {
+            EXPECT_FALSE(comment(c.action, {double(number)})) << "the comment is the plugin's";
+        }
+
+        std::vector<uint32_t> kept = {address(keptFirst)};
+        if (keptSecond != nullptr) kept.push_back(address(keptSecond));
+        EXPECT_EQ(destroyedImages(), kept) << "exactly the images kept at the first flip are freed";
+        ASSERT_TRUE(standIn::isLiveImage(newFirst) && standIn::isLiveImage(newSecond)) << "the new images live on";
+        EXPECT_EQ(standIn::pixels(newFirst), shownFirst) << "the new first image is not written";
+        EXPECT_EQ(standIn::pixels(newSecond), shownSecond) << "nor the new second image";
+        if (std::string(c.action) == "erase") {
+            EXPECT_TRUE(picture->image == newFirst && picture->secondaryImage == newSecond)
+                << "the erase line leaves the new images in the picture";
+            EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "nothing made";
+        } else {
+            ASSERT_TRUE(standIn::madeByPlugin(picture->image) && standIn::madeByPlugin(picture->secondaryImage))
+                << "a flip shows new copies of the new images";
+            EXPECT_TRUE(standIn::callsTo(Routine::destroyImage).size() == kept.size() &&
+                        standIn::calls()[kept.size() + 1].routine == Routine::constructImage)
+                << "the kept images go before the copies are made";
+        }
+        EXPECT_EQ(standIn::pixels(picture->image), c.first) << "first image shows";
+        EXPECT_EQ(standIn::pixels(picture->secondaryImage), c.second) << "second image shows";
+        EXPECT_EQ(flippedPerHost(number), c.flipped) << "hvx_is_flipped";
+        EXPECT_EQ(flippedVerticallyPerHost(number), c.flippedVertically) << "hvx_is_flipped_vertically";
+
+        if (std::string(c.action) != "erase") {
+            standIn::clearCalls();
+            comment(c.action, {double(number)});
+            EXPECT_TRUE(picture->image == newFirst && picture->secondaryImage == newSecond)
+                << "flipping back gives the picture the new images, kept by the new flip";
+            EXPECT_EQ(standIn::callCount(Routine::destroyImage), 2u) << "only the two new copies are freed";
+        }
+    }
+}
+
 
 TEST_F(FlipTest, flippingTwiceGivesBackTheSameImagesAndFreesTheCopies) {
     Picture* picture = standIn::addPicture(1, 3, 2, 2, 3);
@@ -203,13 +412,17 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
         bool firstMissing;
         bool secondMissing;
         bool undoByErase;
+        bool vertically;  // hvx_flip_picture_vertically, then the other direction in place and back
     };
     const Row rows[] = {
-        {"first missing, undone by flipping", true, false, false},
-        {"second missing, undone by flipping", false, true, false},
-        {"both missing, undone by flipping", true, true, false},
-        {"second missing, undone by erasing", false, true, true},
-        {"first missing, undone by erasing", true, false, true},
+        {"first missing, undone by flipping", true, false, false, false},
+        {"second missing, undone by flipping", false, true, false, false},
+        {"both missing, undone by flipping", true, true, false, false},
+        {"second missing, undone by erasing", false, true, true, false},
+        {"first missing, undone by erasing", true, false, true, false},
+        {"top to bottom, first missing, undone by flipping", true, false, false, true},
+        {"top to bottom, second missing, undone by erasing", false, true, true, true},
+        {"top to bottom, both missing, undone by flipping", true, true, false, true},
     };
     int32_t pictureNumber = 0;
     for (const Row& row : rows) {
@@ -226,23 +439,33 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
         const size_t liveBefore = standIn::liveImageCount();
         standIn::clearCalls();
 
-        flip(pictureNumber);
+        const auto turn = row.vertically ? upsideDown : mirrored;
+        row.vertically ? flipVertically(pictureNumber) : flip(pictureNumber);
 
         if (first) {
             ASSERT_TRUE(standIn::madeByPlugin(picture->image)) << "first image mirrored";
-            EXPECT_EQ(standIn::pixels(picture->image), mirrored(firstPixels, 3, 2)) << "first copy";
+            EXPECT_EQ(standIn::pixels(picture->image), turn(firstPixels, 3, 2)) << "first copy";
         } else {
             EXPECT_EQ(picture->image, nullptr) << "first image stays missing";
         }
         if (second) {
             ASSERT_TRUE(standIn::madeByPlugin(picture->secondaryImage)) << "second image mirrored";
-            EXPECT_EQ(standIn::pixels(picture->secondaryImage), mirrored(secondPixels, 2, 2))
-                << "second copy";
+            EXPECT_EQ(standIn::pixels(picture->secondaryImage), turn(secondPixels, 2, 2)) << "second copy";
         } else {
             EXPECT_EQ(picture->secondaryImage, nullptr) << "second image stays missing";
         }
         EXPECT_EQ(standIn::callCount(Routine::constructImage), present) << "one copy per image";
-        EXPECT_TRUE(flippedPerHost(pictureNumber)) << "the flip entry is made";
+        EXPECT_TRUE(row.vertically ? flippedVerticallyPerHost(pictureNumber) : flippedPerHost(pictureNumber))
+            << "the flip entry is made";
+        if (row.vertically) {
+            // Left to right added in place and taken back: the missing image stays missing.
+            Image* const firstCopy = picture->image;
+            Image* const secondCopy = picture->secondaryImage;
+            flip(pictureNumber);
+            flip(pictureNumber);
+            EXPECT_TRUE(picture->image == firstCopy && picture->secondaryImage == secondCopy)
+                << "the same copies, a missing one still missing";
+        }
 
         std::vector<uint32_t> copies;
         if (picture->image) copies.push_back(address(picture->image));
@@ -251,7 +474,7 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
         if (row.undoByErase) {
             eraseLine({pictureNumber});
         } else {
-            flip(pictureNumber);
+            row.vertically ? flipVertically(pictureNumber) : flip(pictureNumber);
         }
 
         EXPECT_EQ(picture->image, first) << "first image as saved";
@@ -259,6 +482,7 @@ TEST_F(FlipTest, missingImageStaysMissingAndIsSavedAsMissing) {
         EXPECT_EQ(destroyedImages(), copies) << "only the copies that exist are freed";
         EXPECT_EQ(standIn::liveImageCount(), liveBefore) << "live images";
         EXPECT_FALSE(flippedPerHost(pictureNumber)) << "no longer flipped";
+        EXPECT_FALSE(flippedVerticallyPerHost(pictureNumber)) << "either way";
         EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error box";
     }
 }

@@ -113,6 +113,15 @@ inline std::vector<uint8_t> mirrored(const std::vector<uint8_t>& pixels, int32_t
     return result;
 }
 
+// The rows in the opposite order.
+inline std::vector<uint8_t> upsideDown(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+    std::vector<uint8_t> result(pixels.size());
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) result[y * width + x] = pixels[(height - 1 - y) * width + x];
+    }
+    return result;
+}
+
 // Whether two images' pixels (rows width apart) are the same; on a difference,
 // how many differ and where the first one is.
 inline ::testing::AssertionResult samePixels(const std::vector<uint8_t>& actual,
@@ -200,13 +209,14 @@ protected:
         return onEventCommand(standIn::makeScriptLine(standIn::erasePictureCode, parameters));
     }
 
-    // What hvx_is_flipped writes for the picture, asked into switch 1 (which
-    // is made if the store has no switch yet).
-    static bool flippedPerHost(int32_t pictureNumber) {
+    // What hvx_is_flipped (or another reader of a switch) writes for the
+    // picture, asked into switch 1 (which is made if the store has no switch
+    // yet).
+    static bool flippedPerHost(int32_t pictureNumber, const char* reader = "hvx_is_flipped") {
         StateStore* store = standIn::stateStore();
         if (store->switchCount < 1) standIn::setSwitches(1);
         store->switches[0] = standIn::arrayFill;
-        comment("hvx_is_flipped", {static_cast<double>(pictureNumber), 1});
+        comment(reader, {static_cast<double>(pictureNumber), 1});
         return store->switches[0] == 1;
     }
 };

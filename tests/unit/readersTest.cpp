@@ -233,21 +233,30 @@ TEST_F(ReadersTest, growingVariablesZeroesTheGapAndSetsTheCount) {
 TEST_F(ReadersTest, growingSwitchesTurnsTheGapOffAndSetsTheCount) {
     standIn::addPicture(1, 4, 4, 4, 4);
     standIn::addPicture(2, 4, 4, 4, 4);
+    standIn::addPicture(3, 4, 4, 4, 4);
     comment("hvx_flip_picture", {1});
+    comment("hvx_flip_picture_vertically", {2});
+    comment("hvx_create_sprite_sheet", {3, 2, 2});
+    comment("hvx_flip_sprite_sheet", {3});
     struct Row {
         const char* context;
+        const char* command;
         int32_t pictureNumber;
         uint8_t expected;
     };
     const Row rows[] = {
-        {"flipped picture", 1, 1},
-        {"picture never flipped", 2, 0},
+        {"flipped picture", "hvx_is_flipped", 1, 1},
+        {"picture never flipped", "hvx_is_flipped", 2, 0},
+        {"picture flipped top to bottom", "hvx_is_flipped_vertically", 2, 1},
+        {"picture flipped left to right only", "hvx_is_flipped_vertically", 1, 0},
+        {"sheet playing mirrored", "hvx_is_sprite_sheet_flipped", 3, 1},
+        {"no sheet", "hvx_is_sprite_sheet_flipped", 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.context);
         standIn::setSwitches(0);
         standIn::clearCalls();
-        comment("hvx_is_flipped", {static_cast<double>(row.pictureNumber), 7});
+        comment(row.command, {static_cast<double>(row.pictureNumber), 7});
         ASSERT_EQ(store().switchCount, 7) << "count grows to exactly the number";
         const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, row.expected};
         EXPECT_EQ(allSwitches(), expected) << "switches 1 to 6 off, 7 written";
@@ -474,33 +483,53 @@ TEST_F(ReadersTest, rotationAngleSetThenReadRoundsDown) {
     }
 }
 
-TEST_F(ReadersTest, isFlippedFollowsTheFlipStateWithoutLookingThePictureUp) {
+TEST_F(ReadersTest, flipReadersFollowTheirStateWithoutLookingThePictureUp) {
     standIn::addPicture(1, 4, 4, 4, 4);
     standIn::setSwitches(3);
+    const auto flip = [](const char* command) { return [command] { comment(command, {1}); }; };
     struct Step {
         const char* context;
         std::function<void()> action;
         double pictureNumber;
-        uint8_t expected;
+        uint8_t flipped, flippedVertically, sheetFlipped;  // what the three readers write
     };
     const std::vector<Step> steps = {
-        {"before any flip", [] {}, 1, 0},
-        {"after a flip", [] { comment("hvx_flip_picture", {1}); }, 1, 1},
-        {"number truncates to the flipped picture", [] {}, 1.9, 1},
-        {"a picture number without a picture", [] {}, 42, 0},
-        {"after flipping back", [] { comment("hvx_flip_picture", {1}); }, 1, 0},
-        {"flipped again", [] { comment("hvx_flip_picture", {1}); }, 1, 1},
-        {"after the erase line", [] { eraseLine({1}); }, 1, 0},
+        {"before any flip", [] {}, 1, 0, 0, 0},
+        {"after a flip", flip("hvx_flip_picture"), 1, 1, 0, 0},
+        {"number truncates to the flipped picture", [] {}, 1.9, 1, 0, 0},
+        {"a picture number without a picture", [] {}, 42, 0, 0, 0},
+        {"after flipping back", flip("hvx_flip_picture"), 1, 0, 0, 0},
+        {"flipped again", flip("hvx_flip_picture"), 1, 1, 0, 0},
+        {"after the erase line", [] { eraseLine({1}); }, 1, 0, 0, 0},
+        {"flipped top to bottom", flip("hvx_flip_picture_vertically"), 1, 0, 1, 0},
+        {"and left to right", flip("hvx_flip_picture"), 1, 1, 1, 0},
+        {"then top to bottom back", flip("hvx_flip_picture_vertically"), 1, 1, 0, 0},
+        {"then left to right back", flip("hvx_flip_picture"), 1, 0, 0, 0},
+        {"made a sheet", [] { comment("hvx_create_sprite_sheet", {1, 2, 2}); }, 1, 0, 0, 0},
+        {"the sheet mirrored", flip("hvx_flip_sprite_sheet"), 1, 0, 0, 1},
+        {"number truncates to the mirrored sheet", [] {}, 1.5, 0, 0, 1},
+        {"the sheet mirrored back", flip("hvx_flip_sprite_sheet"), 1, 0, 0, 0},
+        {"mirrored, then the erase line", [] { comment("hvx_flip_sprite_sheet", {1}); eraseLine({1}); }, 1, 0, 0, 0},
+    };
+    const struct {
+        const char* command;
+        uint8_t Step::*expected;
+    } readers[] = {
+        {"hvx_is_flipped", &Step::flipped},
+        {"hvx_is_flipped_vertically", &Step::flippedVertically},
+        {"hvx_is_sprite_sheet_flipped", &Step::sheetFlipped},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.context);
         step.action();
-        store().switches[2] = standIn::arrayFill;
-        standIn::clearCalls();
-        EXPECT_FALSE(comment("hvx_is_flipped", {step.pictureNumber, 3})) << "plugin's comment";
-        EXPECT_EQ(store().switches[2], step.expected) << "switch 3";
-        EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "no picture lookup";
-        EXPECT_EQ(store().switchCount, 3) << "switch count";
+        for (const auto& reader : readers) {
+            store().switches[2] = standIn::arrayFill;
+            standIn::clearCalls();
+            EXPECT_FALSE(comment(reader.command, {step.pictureNumber, 3})) << reader.command << ": plugin's comment";
+            EXPECT_EQ(store().switches[2], step.*reader.expected) << reader.command << ": switch 3";
+            EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << reader.command << ": no picture lookup";
+            EXPECT_EQ(store().switchCount, 3) << reader.command << ": switch count";
+        }
     }
 }
 

@@ -485,6 +485,37 @@ TEST_F(StandInHostTest, picturesHoldRecognisableHostContent) {
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
 }
 
+TEST_F(StandInHostTest, showingNewImagesReplacesAndFreesWhatThePictureHeld) {
+    Picture* picture = standIn::addPicture(3, 4, 2, 4, 2);
+    Image* const oldFirst = picture->image;
+    Image* const oldSecond = picture->secondaryImage;
+    // A plugin image in a slot, as a flip leaves one, goes the same way.
+    Image* const pluginMade = pluginImage(4, 2);
+    picture->secondaryImage = pluginMade;
+    standIn::clearCalls();
+
+    EXPECT_EQ(standIn::showNewImages(3, 2, 2, 5, 1), picture) << "the same picture record";
+
+    EXPECT_TRUE(standIn::calls().empty()) << "the host's own work calls no routine";
+    EXPECT_FALSE(standIn::isLiveImage(oldFirst)) << "the old first image is freed";
+    EXPECT_FALSE(standIn::isLiveImage(pluginMade)) << "the plugin's image in the slot is freed";
+    EXPECT_TRUE(standIn::isLiveImage(oldSecond)) << "an image no slot holds is not the picture's to free";
+    ASSERT_TRUE(standIn::isLiveImage(picture->image) && standIn::isLiveImage(picture->secondaryImage))
+        << "two new images";
+    EXPECT_TRUE(picture->image != oldFirst && picture->secondaryImage != pluginMade)
+        << "at addresses of their own";
+    EXPECT_FALSE(standIn::madeByPlugin(picture->image) || standIn::madeByPlugin(picture->secondaryImage))
+        << "the new images are the host's";
+    EXPECT_TRUE(picture->image->width == 2 && picture->image->height == 2) << "first image size";
+    EXPECT_TRUE(picture->secondaryImage->width == 5 && picture->secondaryImage->height == 1)
+        << "second image size";
+    EXPECT_EQ(standIn::pixels(picture->image)[1], standIn::hostPixel(standIn::imageSerial(picture->image), 1, 0))
+        << "filled like any host image";
+    EXPECT_EQ(standIn::showNewImages(4, 1, 1, 1, 1), nullptr) << "no picture 4, nothing shown";
+    standIn::checkGuards();
+    EXPECT_TRUE(standIn::violations().empty()) << allViolations();
+}
+
 TEST_F(StandInHostTest, commentsAndScriptLinesAreFilledHostRecords) {
     ParsedComment* comment = standIn::makeComment("hvx_next_frame", {5.0, -2.5});
     EXPECT_STREQ(comment->name, "hvx_next_frame") << "name with NUL";

@@ -18,6 +18,7 @@ inline constexpr const char* nextFrameInSheetWithoutSheetText =
     "Trying to go to next frame in sheet without a spritesheet!";
 inline constexpr const char* previousFrameInSheetWithoutSheetText =
     "Trying to go to previous frame in sheet without a spritesheet!";
+inline constexpr const char* flipFramesWithoutSheetText = "Trying to flip frames without a spritesheet!";
 
 // Every text above: a box the plugin shows holds one of them.
 inline constexpr const char* errorTexts[] = {
@@ -27,6 +28,7 @@ inline constexpr const char* errorTexts[] = {
     previousFrameWithoutSheetText,
     nextFrameInSheetWithoutSheetText,
     previousFrameInSheetWithoutSheetText,
+    flipFramesWithoutSheetText,
 };
 
 inline constexpr const char* errorBoxTitle = "Halvox Plugin Error";

@@ -37,12 +37,15 @@ bool paintSheet(int32_t number) {
 // What a cleared image of the given size holds after the cell at (cellX,
 // cellY) of a sheet painted with sheetArt is drawn at its top-left corner:
 // only pixels inside the frame, the image and the sheet come from the sheet.
+// Mirrored, image column x shows frame column frameWidth - 1 - x.
 std::vector<uint8_t> shownCell(int32_t imageWidth, int32_t imageHeight, int32_t sheetWidth, int32_t sheetHeight,
-                               int32_t cellX, int32_t cellY, int32_t frameWidth, int32_t frameHeight) {
+                               int32_t cellX, int32_t cellY, int32_t frameWidth, int32_t frameHeight,
+                               bool mirrored = false) {
     std::vector<uint8_t> shown(static_cast<size_t>(imageWidth) * imageHeight, 0);
     for (int32_t y = 0; y < imageHeight && y < frameHeight; ++y) {
         for (int32_t x = 0; x < imageWidth && x < frameWidth; ++x) {
-            const int64_t sheetX = int64_t{cellX} + x, sheetY = int64_t{cellY} + y;
+            const int64_t frameX = mirrored ? int64_t{frameWidth} - 1 - x : x;
+            const int64_t sheetX = int64_t{cellX} + frameX, sheetY = int64_t{cellY} + y;
             if (sheetX < 0 || sheetY < 0 || sheetX >= sheetWidth || sheetY >= sheetHeight) continue;
             shown[y * imageWidth + x] = sheetArt(sheetX, sheetY);
         }
@@ -74,9 +77,10 @@ Step jump(double column, double row, int32_t cellX, int32_t cellY) {
 }
 
 // After a step: the entry holds the cell, the picture's image shows exactly
-// that cell on a cleared image, the second image is untouched, no host
-// routine but findPicture ran, and nothing outside an image was written.
-void expectShows(Picture* picture, const Step& step) {
+// that cell on a cleared image (mirrored within the frame if so asked), the
+// second image is untouched, no host routine but findPicture ran, and nothing
+// outside an image was written.
+void expectShows(Picture* picture, const Step& step, bool mirrored = false) {
     const SpriteSheet* sheet = sheetFor(picture->number);
     ASSERT_NE(sheet, nullptr) << "the sheet stays";
     EXPECT_EQ(sheet->cellX, step.cellX) << "cellX kept in the entry";
@@ -85,9 +89,10 @@ void expectShows(Picture* picture, const Step& step) {
     EXPECT_TRUE(samePixels(standIn::pixels(image),
                            shownCell(image->width, image->height, sheet->sheetImage->width,
                                      sheet->sheetImage->height, step.cellX, step.cellY, sheet->frameWidth,
-                                     sheet->frameHeight),
+                                     sheet->frameHeight, mirrored),
                            image->width))
-        << "the image is cleared and shows the cell at (" << step.cellX << "," << step.cellY << ")";
+        << "the image is cleared and shows the cell at (" << step.cellX << "," << step.cellY << ")"
+        << (mirrored ? " mirrored" : "");
     EXPECT_TRUE(standIn::messageBoxes().empty()) << "no error";
     ASSERT_EQ(standIn::calls().size(), 1u) << "the step calls the host once, allocating nothing";
     EXPECT_EQ(standIn::calls()[0].routine, Routine::findPicture) << "to find the picture";
@@ -112,40 +117,57 @@ protected:
         return comment(step.command, {double(number), step.column, step.row});
     }
 
+    static bool sheetFlippedPerHost(int32_t number) {
+        return flippedPerHost(number, "hvx_is_sprite_sheet_flipped");
+    }
+
     // Each case on a sheet picture of its own: after every step the picture
     // shows the step's cell (see expectShows), keeps its one-frame first
     // image and its untouched second one, and the entry keeps its frame,
-    // sheet image and artwork height.
+    // sheet image and artwork height. Every case plays plain, and again on a
+    // sheet mirrored from the start: the same cells, each shown mirrored
+    // within its frame.
     static void expectStepCases(const std::vector<StepCase>& cases) {
         int32_t number = 1;
-        for (const StepCase& c : cases) {
-            SCOPED_TRACE(c.context);
-            Picture* picture = sheetPicture(number, c.geometry);
-            ASSERT_NE(picture, nullptr) << "set-up";
-            Image* const first = picture->image;
-            Image* const second = picture->secondaryImage;
-            const std::vector<uint8_t> secondPixels = standIn::pixels(second);
-            const SpriteSheet before = *sheetFor(number);
-            int index = 0;
-            for (const Step& step : c.steps) {
-                SCOPED_TRACE("step " + std::to_string(++index));
-                standIn::clearCalls();
-                standIn::messageBoxes().clear();
-                EXPECT_FALSE(runStep(number, step)) << "the comment is the plugin's";
-                expectShows(picture, step);
-                EXPECT_EQ(picture->image, first) << "the picture keeps its first image";
-                EXPECT_EQ(first->width, c.geometry.frameWidth) << "which stays one frame wide";
-                EXPECT_EQ(first->height, c.geometry.frameHeight) << "and one frame high";
-                EXPECT_EQ(picture->secondaryImage, second) << "the second image is the same";
-                EXPECT_EQ(standIn::pixels(second), secondPixels) << "and untouched";
-                const SpriteSheet* sheet = sheetFor(number);
-                ASSERT_NE(sheet, nullptr) << "sheet";
-                EXPECT_EQ(sheet->frameWidth, before.frameWidth) << "frame width unchanged";
-                EXPECT_EQ(sheet->frameHeight, before.frameHeight) << "frame height unchanged";
-                EXPECT_EQ(sheet->sheetImage, before.sheetImage) << "same sheet image";
-                EXPECT_EQ(sheet->artworkHeight, before.artworkHeight) << "artwork height unchanged";
+        for (const bool mirrored : {false, true}) {
+            for (const StepCase& c : cases) {
+                SCOPED_TRACE(std::string(c.context) + (mirrored ? ", mirrored" : ""));
+                expectStepCase(number++, c, mirrored);
             }
-            ++number;
+        }
+    }
+
+    static void expectStepCase(int32_t number, const StepCase& c, bool mirrored) {
+        Picture* picture = sheetPicture(number, c.geometry);
+        ASSERT_NE(picture, nullptr) << "set-up";
+        if (mirrored) {
+            SCOPED_TRACE("mirroring redraws the first cell");
+            standIn::clearCalls();
+            EXPECT_FALSE(comment("hvx_flip_sprite_sheet", {double(number)})) << "the comment is the plugin's";
+            expectShows(picture, {"hvx_flip_sprite_sheet", 0, 0, 0, 0}, true);
+        }
+        Image* const first = picture->image;
+        Image* const second = picture->secondaryImage;
+        const std::vector<uint8_t> secondPixels = standIn::pixels(second);
+        const SpriteSheet before = *sheetFor(number);
+        int index = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++index));
+            standIn::clearCalls();
+            standIn::messageBoxes().clear();
+            EXPECT_FALSE(runStep(number, step)) << "the comment is the plugin's";
+            expectShows(picture, step, mirrored);
+            EXPECT_EQ(picture->image, first) << "the picture keeps its first image";
+            EXPECT_EQ(first->width, c.geometry.frameWidth) << "which stays one frame wide";
+            EXPECT_EQ(first->height, c.geometry.frameHeight) << "and one frame high";
+            EXPECT_EQ(picture->secondaryImage, second) << "the second image is the same";
+            EXPECT_EQ(standIn::pixels(second), secondPixels) << "and untouched";
+            const SpriteSheet* sheet = sheetFor(number);
+            ASSERT_NE(sheet, nullptr) << "sheet";
+            EXPECT_EQ(sheet->frameWidth, before.frameWidth) << "frame width unchanged";
+            EXPECT_EQ(sheet->frameHeight, before.frameHeight) << "frame height unchanged";
+            EXPECT_EQ(sheet->sheetImage, before.sheetImage) << "same sheet image";
+            EXPECT_EQ(sheet->artworkHeight, before.artworkHeight) << "artwork height unchanged";
         }
     }
 };
@@ -326,7 +348,22 @@ TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmall
         SCOPED_TRACE("16 x 8 image: the part of the cell that fits");
         expectShows(picture, smaller);
     }
+
+    // Mirrored, the cell turns within the frame: the smaller image shows the
+    // right of the frame turned, the larger one the frame at its left edge.
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_flip_sprite_sheet", {1})) << "mirror the sheet";
+    {
+        SCOPED_TRACE("16 x 8 image, mirrored: the right of the cell, turned");
+        expectShows(picture, smaller, true);
+    }
     picture->image = ownFirst;
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame";
+    {
+        SCOPED_TRACE("128 x 32 image, mirrored: the rest cleared");
+        expectShows(picture, {"hvx_next_frame", 0, 0, 64, 32}, true);
+    }
 }
 
 TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
@@ -338,7 +375,8 @@ TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
 
     const Step steps[] = {{"hvx_next_frame", 0, 0, 32, 0},          {"hvx_jump_to_frame", 2, 1, 64, 32},
                           {"hvx_previous_frame", 0, 0, 32, 32},     {"hvx_next_frame_in_sheet", 0, 0, 64, 0},
-                          {"hvx_previous_frame_in_sheet", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32}};
+                          {"hvx_previous_frame_in_sheet", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32},
+                          {"hvx_flip_sprite_sheet", 0, 0, 64, 32}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
         standIn::clearCalls();
@@ -353,11 +391,12 @@ TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
 
     picture->image = first;
     EXPECT_EQ(standIn::pixels(first), firstPixels) << "nothing was drawn into the image taken away";
+    EXPECT_TRUE(sheetFlippedPerHost(1)) << "the mirroring was turned on all the same";
     standIn::clearCalls();
     EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame with the image back";
     {
-        SCOPED_TRACE("next goes on from the kept cell");
-        expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32});
+        SCOPED_TRACE("next goes on from the kept cell, mirrored");
+        expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32}, true);
     }
 }
 
@@ -376,6 +415,74 @@ TEST_F(FrameSteppingTest, onASheetWithoutWidthNextKeepsItsColumnAndRedraws) {
         standIn::clearCalls();
         EXPECT_FALSE(runStep(1, step)) << "answer";
         expectShows(picture, step);
+    }
+}
+
+TEST_F(FrameSteppingTest, flippingASheetTogglesItsMirroringAndRedrawsTheCell) {
+    Picture* picture = sheetPicture(1);
+    ASSERT_NE(picture, nullptr) << "set-up";
+    ASSERT_FALSE(comment("hvx_jump_to_frame", {1, 1, 1})) << "show cell (32, 32)";
+    const Step here{"hvx_flip_sprite_sheet", 0, 0, 32, 32};
+    for (const bool mirrored : {true, false, true}) {
+        SCOPED_TRACE(mirrored ? "mirroring on" : "mirroring off");
+        standIn::clearCalls();
+        EXPECT_FALSE(comment("hvx_flip_sprite_sheet", {1})) << "the plugin's comment";
+        expectShows(picture, here, mirrored);
+        EXPECT_EQ(sheetFlippedPerHost(1), mirrored) << "hvx_is_sprite_sheet_flipped";
+    }
+    standIn::clearCalls();
+    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame";
+    {
+        SCOPED_TRACE("the cell order stays as it was");
+        expectShows(picture, {"hvx_next_frame", 0, 0, 64, 32}, true);
+    }
+    EXPECT_FALSE(sheetFlippedPerHost(2)) << "a number without a sheet reads 0";
+}
+
+TEST_F(FrameSteppingTest, aNewSheetStartsUnmirroredAndADroppedOneEndsItsMirroring) {
+    enum class Then { nothing, destroy, erase, titleScreen };
+    struct Case {
+        const char* context;
+        Then then;
+        const char* command;  // what makes the new sheet, with its two numbers
+        double first, second;
+    };
+    // 64 x 32 artwork over a 64 x 32 second image, in frames of 32 x 32: the
+    // sheet made again from the frame-sized images is one frame wide and two
+    // high.
+    const Case cases[] = {
+        {"made again over the mirrored sheet", Then::nothing, "hvx_create_sprite_sheet", 32, 32},
+        {"made again as a grid over the mirrored sheet", Then::nothing, "hvx_create_sprite_sheet_grid", 1, 1},
+        {"destroyed, then made again", Then::destroy, "hvx_create_sprite_sheet", 32, 32},
+        {"erased, then made again", Then::erase, "hvx_create_sprite_sheet", 32, 32},
+        {"the title screen, then made again as a grid", Then::titleScreen, "hvx_create_sprite_sheet_grid", 1, 1},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        Picture* picture = sheetPicture(number, {64, 32, 64, 32, 32, 32});
+        ASSERT_NE(picture, nullptr) << "set-up";
+        ASSERT_FALSE(comment("hvx_flip_sprite_sheet", {double(number)})) << "mirror the sheet";
+        switch (c.then) {
+            case Then::nothing: break;
+            case Then::destroy: comment("hvx_destroy_sprite_sheet", {double(number)}); break;
+            case Then::erase: eraseLine({number}); break;
+            case Then::titleScreen: onInitTitleScreen(); break;
+        }
+        if (c.then != Then::nothing) {
+            EXPECT_FALSE(sheetFlippedPerHost(number)) << "no sheet, nothing mirrored";
+        }
+        ASSERT_FALSE(comment(c.command, {double(number), c.first, c.second})) << "make the sheet again";
+        ASSERT_NE(sheetFor(number), nullptr) << "the new sheet";
+        EXPECT_FALSE(sheetFlippedPerHost(number)) << "the new sheet plays unmirrored";
+        ASSERT_TRUE(paintSheet(number)) << "paint the new sheet";
+        standIn::clearCalls();
+        EXPECT_FALSE(comment("hvx_jump_to_frame", {double(number), 0, 1})) << "jump";
+        {
+            SCOPED_TRACE("the new sheet's cell, unmirrored");
+            expectShows(picture, {"hvx_jump_to_frame", 0, 1, 0, 32});
+        }
+        ++number;
     }
 }
 
@@ -407,6 +514,10 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
          standIn::previousFrameInSheetWithoutSheetText},
         {"next frame in sheet after a failed re-creation", Past::failedRecreation, "hvx_next_frame_in_sheet",
          standIn::nextFrameInSheetWithoutSheetText},
+        {"flip frames, never a sheet", Past::never, "hvx_flip_sprite_sheet", standIn::flipFramesWithoutSheetText},
+        {"flip frames after destroy", Past::destroyed, "hvx_flip_sprite_sheet", standIn::flipFramesWithoutSheetText},
+        {"flip frames after the title screen", Past::titleScreen, "hvx_flip_sprite_sheet",
+         standIn::flipFramesWithoutSheetText},
     };
     int32_t number = 1;
     for (const Case& c : cases) {

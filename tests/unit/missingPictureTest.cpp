@@ -48,6 +48,9 @@ TEST_F(MissingPictureTest, aCommandWithoutItsPictureLooksItUpOnceAndChangesNothi
          false},
         {"grid creation for a number without a picture", "hvx_create_sprite_sheet_grid", {42, 4, 1}, true},
         {"grid creation while the host holds no PictureManager", "hvx_create_sprite_sheet_grid", {1, 4, 1}, false},
+        {"flip top to bottom", "hvx_flip_picture_vertically", {9}, true},
+        {"flip frames for a number without a picture", "hvx_flip_sprite_sheet", {42}, true},
+        {"flip frames while the host holds no PictureManager", "hvx_flip_sprite_sheet", {1}, false},
     };
     // Beside the missing one, picture 1 with a sheet, and two variables: what
     // a command that went astray would change.
@@ -92,6 +95,7 @@ TEST_F(MissingPictureTest, aCommandWithoutItsPictureLooksItUpOnceAndChangesNothi
         ASSERT_NE(sheet, nullptr) << "picture 1 keeps its sheet";
         EXPECT_EQ(sheet->sheetImage, sheetBefore.sheetImage) << "with its sheet image";
         EXPECT_TRUE(sheet->cellX == 0 && sheet->cellY == 0) << "and its cell";
+        EXPECT_FALSE(sheet->mirrored) << "unmirrored";
         EXPECT_TRUE(flipTable.empty()) << "no flip entry";
         EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }

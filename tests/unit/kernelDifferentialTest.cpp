@@ -61,6 +61,22 @@ struct Pair {
     bool usable() const { return fast.usable() && plain.usable(); }
 };
 
+// The entry point the plugin calls and each version it may choose, so that
+// the one this processor does not pick is still checked. The SSSE3 ones can
+// only run where the processor has it.
+template <typename Function>
+struct Kernel {
+    const char* name;
+    Function* run;
+};
+
+template <typename Function>
+std::vector<Kernel<Function>> versions(const char* name, Function* chosen, Function* sse2, Function* ssse3) {
+    std::vector<Kernel<Function>> kernels = {{name, chosen}, {"SSE2", sse2}};
+    if (__builtin_cpu_supports("ssse3")) kernels.push_back({"SSSE3", ssse3});
+    return kernels;
+}
+
 TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidthAndIndex) {
     std::mt19937 random(5001);
     Pair destination, source;
@@ -94,15 +110,8 @@ TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidthAndIndex) 
 }
 
 TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
-    // The entry point the plugin calls, and each version it may choose, so
-    // that the one this processor does not pick is still checked here. The
-    // SSSE3 one can only run where the processor has it.
-    struct Kernel {
-        const char* name;
-        void (*mirror)(uint8_t*, const uint8_t*, int32_t, int32_t);
-    };
-    std::vector<Kernel> kernels = {{"mirrorRows", mirrorRows}, {"mirrorRowsSse2", mirrorRowsSse2}};
-    if (__builtin_cpu_supports("ssse3")) kernels.push_back({"mirrorRowsSsse3", mirrorRowsSsse3});
+    using Function = void(uint8_t*, const uint8_t*, int32_t, int32_t);
+    const auto kernels = versions<Function>("mirrorRows", mirrorRows, mirrorRowsSse2, mirrorRowsSsse3);
 
     std::mt19937 random(5002);
     Pair destination, source;
@@ -118,10 +127,10 @@ TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
         uint8_t* plainTo = destination.plain.place(before, upper);
         const uint8_t* plainFrom = source.plain.place(pixels, !upper);
         mirrorRowsPlain(plainTo, plainFrom, width, height);
-        for (const Kernel& kernel : kernels) {
+        for (const auto& kernel : kernels) {
             uint8_t* fastTo = destination.fast.place(before, upper);
             const uint8_t* fastFrom = source.fast.place(pixels, !upper);
-            kernel.mirror(fastTo, fastFrom, width, height);
+            kernel.run(fastTo, fastFrom, width, height);
 
             const std::string context = std::string(kernel.name) + ", round " + std::to_string(round) + ": " +
                                         std::to_string(width) + "x" + std::to_string(height);
@@ -169,6 +178,103 @@ TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
         zeroBytes(fastTo, size);
         zeroBytesPlain(plainTo, size);
         ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "zeroBytes: the bytes the plain version leaves";
+    }
+}
+
+TEST(KernelDifferentialTest, zeroAroundMirroredCopyMatchesThePlainVersionForEveryWidth) {
+    using Function = void(uint8_t*, int32_t, int32_t, const uint8_t*, ptrdiff_t, int32_t, int32_t, int32_t, int32_t);
+    const auto kernels = versions<Function>("zeroAroundMirroredCopy", zeroAroundMirroredCopy,
+                                            zeroAroundMirroredCopySse2, zeroAroundMirroredCopySsse3);
+    std::mt19937 random(5008);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 4000; ++round) {
+        // Every width up to 40, then wide rows, where the main loop runs long.
+        const int32_t width = round < 3500 ? random() % 41 : 41 + random() % 400, height = random() % 6;
+        const size_t size = size_t(width) * height;
+        const int32_t left = width == 0 ? 0 : random() % (width + 1);
+        const int32_t right = left + (width == left ? 0 : random() % (width - left + 1));
+        const int32_t top = height == 0 ? 0 : random() % (height + 1);
+        const int32_t bottom = top + (height == top ? 0 : random() % (height - top + 1));
+        const int32_t columns = right - left, rows = bottom - top;
+        const int32_t fromStride = columns + random() % 4;
+        const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * fromStride + columns;
+        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
+        const std::vector<uint8_t> pixels = randomBytes(random, fromSize, random() % 5, 0);
+        const bool upper = random() % 2 == 0;
+
+        uint8_t* plainTo = destination.plain.place(before, upper);
+        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
+        zeroAroundMirroredCopyPlain(plainTo, width, height, plainFrom, fromStride, left, right, top, bottom);
+        for (const auto& kernel : kernels) {
+            uint8_t* fastTo = destination.fast.place(before, upper);
+            const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+            kernel.run(fastTo, width, height, fastFrom, fromStride, left, right, top, bottom);
+            const std::string context = std::string(kernel.name) + ", round " + std::to_string(round) + ": " +
+                                        std::to_string(width) + "x" + std::to_string(height) + " rectangle [" +
+                                        std::to_string(left) + "," + std::to_string(right) + ")x[" +
+                                        std::to_string(top) + "," + std::to_string(bottom) + ")";
+            ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+            ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), fromSize), 0) << context << ": the source is only read";
+        }
+    }
+}
+
+TEST(KernelDifferentialTest, reverseRowOrderMatchesThePlainLoopForEveryWidth) {
+    std::mt19937 random(5009);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t width = round < 2500 ? random() % 41 : 41 + random() % 660, height = random() % 6;
+        const size_t size = size_t(width) * height;
+        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
+        const std::vector<uint8_t> pixels = randomBytes(random, size, 1, 0);
+        const bool upper = random() % 2 == 0;
+
+        uint8_t* plainTo = destination.plain.place(before, upper);
+        uint8_t* fastTo = destination.fast.place(before, upper);
+        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
+        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
+        reverseRowOrderPlain(plainTo, plainFrom, width, height);
+        reverseRowOrder(fastTo, fastFrom, width, height);
+        const std::string context = "round " + std::to_string(round) + ": " + std::to_string(width) + "x" +
+                                    std::to_string(height);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
+        ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), size), 0) << context << ": the source is only read";
+    }
+}
+
+TEST(KernelDifferentialTest, inPlaceMirrorsMatchThePlainLoopsForEveryWidth) {
+    using Function = void(uint8_t*, int32_t, int32_t);
+    struct Mirror {
+        const char* name;
+        Function* plain;
+        std::vector<Kernel<Function>> kernels;
+    };
+    const Mirror mirrors[] = {
+        {"left to right", mirrorRowsInPlacePlain,
+         versions<Function>("mirrorRowsInPlace", mirrorRowsInPlace, mirrorRowsInPlaceSse2, mirrorRowsInPlaceSsse3)},
+        {"top to bottom", reverseRowOrderInPlacePlain, {{"reverseRowOrderInPlace", reverseRowOrderInPlace}}},
+    };
+    std::mt19937 random(5010);
+    Pair block;
+    ASSERT_TRUE(block.usable()) << "fenced pages could not be mapped";
+    for (const Mirror& mirror : mirrors) {
+        for (int round = 0; round < 3000; ++round) {
+            const int32_t width = round < 2500 ? random() % 41 : 41 + random() % 660, height = random() % 6;
+            const size_t size = size_t(width) * height;
+            const std::vector<uint8_t> pixels = randomBytes(random, size, 1, 0);
+            const bool upper = random() % 2 == 0;
+
+            uint8_t* plain = block.plain.place(pixels, upper);
+            mirror.plain(plain, width, height);
+            for (const auto& kernel : mirror.kernels) {
+                uint8_t* fast = block.fast.place(pixels, upper);
+                kernel.run(fast, width, height);
+                ASSERT_EQ(firstDifference(fast, plain, size), "")
+                    << mirror.name << ", " << kernel.name << ", round " << round << ": " << width << "x" << height;
+            }
+        }
     }
 }
 
@@ -263,6 +369,60 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
     clearAndDraw(image, image, 0, 0, -1, -1);
     EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(size_t(image->width) * image->height, 0))
         << "an image drawn into itself after clearing";
+}
+
+TEST_F(OperationDifferentialTest, clearAndDrawMirroredShowsTheCellTurnedWithinTheFrame) {
+    std::mt19937 random(5011);
+    for (int round = 0; round < 1500; ++round) {
+        // Cells anywhere, partly or wholly off the sheet on any side, larger
+        // or smaller than the picture's image; index 0 inside cells.
+        const Raster sheet = randomRaster(random, 44, 8, random() % 4, 0);
+        Raster expected = randomRaster(random, 44, 8, 0, 0);
+        const int32_t cellX = int32_t(random() % 60) - 10, cellY = int32_t(random() % 12) - 3;
+        const int32_t width = int32_t(random() % 46) - 1, height = int32_t(random() % 11) - 1;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": cell " << width << "x" << height << " at ("
+                                          << cellX << "," << cellY << ") of " << sheet.width << "x" << sheet.height
+                                          << " into " << expected.width << "x" << expected.height);
+
+        Image* from = hostImageOf(sheet);
+        Image* to = hostImageOf(expected);
+        clearAndDrawMirrored(to, from, cellX, cellY, width, height);
+        // The model: frame pixel (x, y), index 0 outside the sheet, to
+        // (width - 1 - x, y) of the cleared image where that lies inside it.
+        std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
+        for (int64_t y = 0; y < height; ++y) {
+            for (int64_t x = 0; x < width; ++x) {
+                const int64_t toX = width - 1 - x, fromX = cellX + x, fromY = cellY + y;
+                if (toX >= expected.width || y >= expected.height) continue;
+                if (fromX < 0 || fromY < 0 || fromX >= sheet.width || fromY >= sheet.height) continue;
+                expected.pixels[y * expected.width + toX] = sheet.pixels[fromY * sheet.width + fromX];
+            }
+        }
+
+        ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the cell, mirrored within the frame, on a cleared image";
+        ASSERT_EQ(standIn::pixels(from), sheet.pixels) << "the sheet is only read";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
+    }
+}
+
+TEST_F(OperationDifferentialTest, upsideDownCopyAndTheInPlaceMirrorsTurnEveryImage) {
+    std::mt19937 random(5012);
+    for (int32_t width = 0; width <= 40; ++width) {
+        const int32_t height = width % 5;
+        const Raster source{width, height, randomBytes(random, size_t(width) * height, 1, 0)};
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        Image* from = hostImageOf(source);
+        Image* copy = upsideDownCopy(from, 7);
+        EXPECT_EQ(standIn::pixels(copy), upsideDown(source.pixels, width, height)) << "upsideDownCopy";
+        EXPECT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
+        turnUpsideDownInPlace(from);
+        EXPECT_EQ(standIn::pixels(from), upsideDown(source.pixels, width, height)) << "turnUpsideDownInPlace";
+        standIn::setPixels(from, source.pixels);
+        mirrorInPlace(from);
+        EXPECT_EQ(standIn::pixels(from), mirrored(source.pixels, width, height)) << "mirrorInPlace";
+        ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
+        freeImage(&copy);
+    }
 }
 
 TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {

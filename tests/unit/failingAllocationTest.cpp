@@ -30,16 +30,21 @@ protected:
 };
 
 TEST_F(FailingAllocationTest, aFlipWhoseEntryCannotBeStoredChangesNothing) {
-    Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
-    Image* own = picture->image;
-    Image* ownSecondary = picture->secondaryImage;
-    EXPECT_FALSE(commentWithFailingEntry("hvx_flip_picture", {1})) << "still the plugin's command";
-    EXPECT_FALSE(isFlipped(1)) << "no entry";
-    EXPECT_TRUE(picture->image == own && picture->secondaryImage == ownSecondary) << "the picture keeps its images";
-    EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no copy is made";
+    for (const char* command : {"hvx_flip_picture", "hvx_flip_picture_vertically"}) {
+        SCOPED_TRACE(command);
+        Picture* picture = standIn::addPicture(1, 3, 2, 3, 2);
+        Image* own = picture->image;
+        Image* ownSecondary = picture->secondaryImage;
+        EXPECT_FALSE(commentWithFailingEntry(command, {1})) << "still the plugin's command";
+        EXPECT_EQ(flipTable.count(1), 0u) << "no entry";
+        EXPECT_TRUE(picture->image == own && picture->secondaryImage == ownSecondary)
+            << "the picture keeps its images";
+        EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no copy is made";
 
-    EXPECT_FALSE(comment("hvx_flip_picture", {1})) << "answer";
-    EXPECT_TRUE(isFlipped(1)) << "with memory the same flip works";
+        EXPECT_FALSE(comment(command, {1})) << "answer";
+        EXPECT_EQ(flipTable.count(1), 1u) << "with memory the same flip works";
+        eraseLine({1});
+    }
 }
 
 TEST_F(FailingAllocationTest, aSheetWhoseEntryCannotBeStoredChangesNothing) {

@@ -189,6 +189,51 @@ void addMirrorCases(std::mt19937& random) {
     }
 }
 
+// The top-to-bottom copy behind upsideDownCopy, and both mirrors in place, on
+// one image, each next to a memcpy of the image.
+void addTurnCases(std::mt19937& random) {
+    using Copy = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t);
+    using InPlace = void (*)(uint8_t*, int32_t, int32_t);
+    struct Turn {
+        const char* name;
+        Copy copy, copyPlain;
+        InPlace inPlace, inPlacePlain;
+    };
+    const Turn turns[] = {
+        {"upsideDownCopy", reverseRowOrder, reverseRowOrderPlain, nullptr, nullptr},
+        {"mirrorInPlace", nullptr, nullptr, mirrorRowsInPlace, mirrorRowsInPlacePlain},
+        {"turnUpsideDownInPlace", nullptr, nullptr, reverseRowOrderInPlace, reverseRowOrderInPlacePlain},
+    };
+    for (const Turn& turn : turns) {
+        for (const Size size : sizes) {
+            const std::string name = std::string(turn.name) + "/" + sizeName(size);
+            auto source = std::make_shared<OwnedImage>(size.width, size.height);
+            auto copy = std::make_shared<OwnedImage>(size.width, size.height);
+            fillRandom(source->pixels, 50, random);
+            const int32_t w = size.width, h = size.height;
+            if (turn.copy != nullptr) {
+                addVariant(name, "kernel", [source, copy, w, h, kernel = turn.copy] {
+                    kernel(copy->pixels.data(), source->pixels.data(), w, h);
+                });
+                addVariant(name, "naive", [source, copy, w, h, plain = turn.copyPlain] {
+                    plain(copy->pixels.data(), source->pixels.data(), w, h);
+                });
+            } else {
+                addVariant(name, "kernel", [source, w, h, kernel = turn.inPlace] {
+                    kernel(source->pixels.data(), w, h);
+                });
+                addVariant(name, "naive", [source, w, h, plain = turn.inPlacePlain] {
+                    plain(source->pixels.data(), w, h);
+                });
+            }
+            addVariant(name, "memcpy", [source, copy] {
+                std::memcpy(copy->pixels.data(), source->pixels.data(), source->pixels.size());
+            });
+            cases.push_back({name, "memcpy"});
+        }
+    }
+}
+
 // The whole comment through onComment against the stand-in host: a sheet
 // four frames wide and two high, half of its pixels index 0. The naive
 // variant is the plain clear-then-draw of the same cell.
@@ -215,7 +260,7 @@ void addFrameCases(std::mt19937& random) {
         const int32_t w = size.width, h = size.height;
         Picture* picture = standIn::addPicture(number, 4 * w, h, 4 * w, h);
         onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {double(number), double(w), double(h)}));
-        const SpriteSheet& sheet = sheetTable.at(number);
+        SpriteSheet& sheet = sheetTable.at(number);
         std::vector<uint8_t> art(size_t(sheet.sheetImage->width) * sheet.sheetImage->height);
         fillRandom(art, 50, random);
         standIn::setPixels(sheet.sheetImage, art);
@@ -251,6 +296,17 @@ void addFrameCases(std::mt19937& random) {
                            sheetImage->width, w, h, 0);
         });
         cases.push_back({name, "memcpy", "cellRows"});
+        // The same step on the sheet played mirrored: mirroring is on for that
+        // one step only, so that every other variant times the plain step.
+        const std::string mirroredName = "hvx_next_frame mirrored/" + sizeName(size);
+        addVariant(mirroredName, "kernel", [nextFrame, mirroring = &sheet] {
+            mirroring->mirrored = true;
+            nextFrame();
+            mirroring->mirrored = false;
+        });
+        addVariant(mirroredName, "memcpy", frameCopy);
+        addVariant(mirroredName, "hvx_next_frame", nextFrame);
+        cases.push_back({mirroredName, "memcpy", "hvx_next_frame"});
         for (const char* other : otherSteps) {
             const std::string otherName = std::string(other) + "/" + sizeName(size);
             addVariant(otherName, "kernel", stepVariant(standIn::makeComment(other, {double(number)})));
@@ -380,6 +436,16 @@ std::vector<Goal> goals() {
          {"hvx_next_frame/640x480"}, "kernel", "cellRows", 1.3, Goal::atMost},
         {"the other frame steps at 64x64 and 640x480 at most 1.2x hvx_next_frame",
          otherStepCases, "kernel", "hvx_next_frame", 1.2, Goal::atMost},
+        {"the mirrored step at 64x64 and 640x480 at most 1.3x hvx_next_frame",
+         {"hvx_next_frame mirrored/64x64", "hvx_next_frame mirrored/640x480"}, "kernel", "hvx_next_frame", 1.3,
+         Goal::atMost},
+        {"upsideDownCopy at 640x480 and larger at most 1.2x memcpy",
+         named("upsideDownCopy/", {"640x480", "2048x2048"}), "kernel", "memcpy", 1.2, Goal::atMost},
+        {"mirrorInPlace at 256x256 and larger at most 2x memcpy",
+         named("mirrorInPlace/", {"256x256", "640x480", "2048x2048"}), "kernel", "memcpy", 2.0, Goal::atMost},
+        {"turnUpsideDownInPlace at 256x256 and larger at most 2x memcpy",
+         named("turnUpsideDownInPlace/", {"256x256", "640x480", "2048x2048"}), "kernel", "memcpy", 2.0,
+         Goal::atMost},
         {"dispatch: every lookup at most 5x a plain call",
          named("dispatch/", {"foreign", "nearMiss", "first", "last"}), "kernel", "plain call", 5.0, Goal::atMost},
     };
@@ -453,6 +519,7 @@ int main(int argc, char** argv) {
     addClearCases();
     addDrawCases(random);
     addMirrorCases(random);
+    addTurnCases(random);
     addFrameCases(random);
     addDispatchCases();
 

@@ -168,6 +168,30 @@ inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
     store<16>(to + last, tail);
 }
 
+// The same for rows copied one after another with nothing in between, where
+// the copying is all the work: four vectors a turn up to 1 KiB, memcpy from
+// there on (measured at 640 x 480: a memcpy call per row costs a third more
+// than the loop; at 2048 x 2048 the call is the faster).
+inline void copyWholeRow(uint8_t* to, const uint8_t* from, size_t width) {
+    if (width < 16 || width >= 1024) {
+        std::memcpy(to, from, width);
+        return;
+    }
+    const size_t last = width - 16;
+    const __m128i tail = load<16>(from + last);
+    size_t i = 0;
+    for (; i + 48 < last; i += 64) {
+        const __m128i a = load<16>(from + i), b = load<16>(from + i + 16);
+        const __m128i c = load<16>(from + i + 32), d = load<16>(from + i + 48);
+        store<16>(to + i, a);
+        store<16>(to + i + 16, b);
+        store<16>(to + i + 32, c);
+        store<16>(to + i + 48, d);
+    }
+    for (; i < last; i += 16) store<16>(to + i, load<16>(from + i));
+    store<16>(to + last, tail);
+}
+
 // Byte order of a whole vector reversed, in SSE2 (the one-instruction byte
 // shuffle is SSSE3): shuffles reverse the dwords and then the words in each
 // dword; the bytes in each word are swapped by multiplying by 256 and joining
@@ -357,7 +381,7 @@ void reverseRowOrder(uint8_t* to, const uint8_t* from, int32_t width, int32_t he
     if (width <= 0 || height <= 0) return;
     const size_t columns = size_t(width);
     from += size_t(height - 1) * columns;
-    for (int32_t y = 0; y < height; ++y, to += columns, from -= columns) copyRow(to, from, columns);
+    for (int32_t y = 0; y < height; ++y, to += columns, from -= columns) copyWholeRow(to, from, columns);
 }
 
 void mirrorRowsInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height) {
@@ -420,14 +444,14 @@ __attribute__((target("ssse3"))) void mirrorRowsSsse3(uint8_t* to, const uint8_t
     for (int32_t y = 0; y < height; ++y, to += columns, from += columns) mirrorRowSsse3(to, from, columns);
 }
 
-__attribute__((target("ssse3"))) void zeroAroundMirroredCopySsse3(uint8_t* to, int32_t width, int32_t height,
+__attribute__((target("ssse3"), flatten)) void zeroAroundMirroredCopySsse3(uint8_t* to, int32_t width, int32_t height,
                                                                   const uint8_t* from, ptrdiff_t fromStride,
                                                                   int32_t left, int32_t right, int32_t top,
                                                                   int32_t bottom) {
     zeroAroundRows<mirrorRowSsse3>(to, width, height, from, fromStride, left, right, top, bottom);
 }
 
-__attribute__((target("ssse3"))) void mirrorRowsInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height) {
+__attribute__((target("ssse3"), flatten)) void mirrorRowsInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height) {
     eachRow<reverseRowSsse3>(pixels, width, height);
 }
 

@@ -3,10 +3,14 @@
 // An input is a small host scene (pictures of odd shapes, images without
 // width as tall as an int32 allows, variable and switch arrays) followed by a
 // sequence of host calls: comments, script lines, the title screen, module
-// unload and load, and the host erasing and adding pictures. After every call the harness checks what a host needs to survive
-// the plugin: no guard byte or planted host byte changed, every image the
-// plugin made is held by exactly one place, nothing is freed twice or freed
-// that the plugin did not make, and no byte the call may not write changed.
+// unload and load, and the host erasing and adding pictures and showing new
+// images in a picture without erasing it. After every call the harness checks
+// what a host needs to survive the plugin: no guard byte or planted host byte
+// changed, every image the plugin made is held by exactly one place, nothing
+// is freed twice or freed that the plugin did not make (but the images a flip
+// kept, once the picture was shown anew), no byte the call may not write
+// changed, and every flip and sheet mirroring is what a model of its own kept
+// beside the plugin says.
 // A broken invariant aborts with a description, which libFuzzer keeps.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -48,6 +52,7 @@ enum Command {
     getColor, getPosition, getTransparency, getMagnification, getRotationAngle, getEffectStrength,
     isFlippedCommand, flipPicture, nextFrame, jumpToFrame, createSpriteSheet, destroySpriteSheet,
     previousFrame, nextFrameInSheet, previousFrameInSheet, getFrame, getSheetSize, createSpriteSheetGrid,
+    flipSpriteSheet, isSpriteSheetFlipped, flipPictureVertically, isFlippedVerticallyCommand,
     notACommand,
 };
 
@@ -71,7 +76,11 @@ static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_po
                   named(previousFrame, "hvx_previous_frame") && named(nextFrameInSheet, "hvx_next_frame_in_sheet") &&
                   named(previousFrameInSheet, "hvx_previous_frame_in_sheet") && named(getFrame, "hvx_get_frame") &&
                   named(getSheetSize, "hvx_get_sheet_size") &&
-                  named(createSpriteSheetGrid, "hvx_create_sprite_sheet_grid"),
+                  named(createSpriteSheetGrid, "hvx_create_sprite_sheet_grid") &&
+                  named(flipSpriteSheet, "hvx_flip_sprite_sheet") &&
+                  named(isSpriteSheetFlipped, "hvx_is_sprite_sheet_flipped") &&
+                  named(flipPictureVertically, "hvx_flip_picture_vertically") &&
+                  named(isFlippedVerticallyCommand, "hvx_is_flipped_vertically"),
               "each enumerator stands where its name stands in the shared list");
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
@@ -103,12 +112,24 @@ void require(bool ok, const char* what) {
 
 // --- The scene
 
+// A flip as the harness expects it, kept apart from the plugin's table: the
+// picture's own images, the directions flipped (bit 1 left to right, bit 2 top
+// to bottom), and whether the host has since shown new images in the picture.
+struct ExpectedFlip {
+    const Image* own;
+    const Image* ownSecondary;
+    uint8_t directions;
+    bool shownAnew;
+};
+
 struct Scene {
     std::set<int32_t> pictureKeys;         // numbers findPicture answers for
     std::set<const Image*> leftToHost;     // plugin images that an unload left with the host
     // For each sheet made, keyed as its entry: the taller of the picture's
     // two images just before (both are drawn at the sheet's top).
     std::map<int32_t, int64_t> artworkHeights;
+    std::map<int32_t, ExpectedFlip> flips;  // by the number flipped
+    std::set<int32_t> mirroredSheets;      // sheets that play mirrored, by their key
 };
 
 Scene scene;
@@ -302,6 +323,8 @@ struct Allowance {
     bool imageSlots = false;         // Picture.image / secondaryImage of that picture
     bool drawsImage = false;         // pixels of that picture's first image
     bool resizesImages = false;      // size and pixels of both its images, mask flag of the second
+    bool turnsCopies = false;        // pixels of the plugin's images that picture holds
+    std::set<const Image*> keptToFree;  // host images a flip kept that the plugin may now free
     bool mayFree = false;
     bool mayCreate = false;
     bool mayShowBox = false;
@@ -348,10 +371,12 @@ void checkImages(const Snapshot& before, const Allowance& allowed,
     // both (and marks the second), a creation or a step draws into the first.
     const Image* first = nullptr;
     const Image* second = nullptr;
+    std::set<const Image*> turnable;
     if (allowed.namesPicture && scene.pictureKeys.count(allowed.pictureKey)) {
         const Picture* picture = standIn::picture(allowed.pictureKey);
         if (allowed.drawsImage || allowed.resizesImages) first = picture->image;
         if (allowed.resizesImages) second = picture->secondaryImage;
+        if (allowed.turnsCopies) turnable = {picture->image, picture->secondaryImage};
     }
     for (const auto& entry : before.images) {
         const Image* image = entry.first;
@@ -374,12 +399,12 @@ void checkImages(const Snapshot& before, const Allowance& allowed,
                 "the palette or host bytes of an existing image changed");
         require(resized || same(offsetof(Image, width), 8), "the size of an image changed");
         require(marked || same(offsetof(Image, maskFlag), 1), "the mask flag of an image changed");
-        if (resized || image == first) continue;
+        if (resized || image == first || (shot.byPlugin && turnable.count(image))) continue;
         require(standIn::pixels(image) == shot.pixels, "pixels changed in an image the call may not draw into");
     }
     for (const Image* image : destroyed) {
         auto found = before.images.find(image);
-        require(found != before.images.end() && found->second.byPlugin,
+        require(found != before.images.end() && (found->second.byPlugin || allowed.keptToFree.count(image)),
                 "destroyImage on an image the plugin did not make");
         require(allowed.mayFree, "an image was freed by a call that frees nothing");
     }
@@ -444,24 +469,161 @@ void checkBoxes(const Snapshot& before, const Allowance& allowed) {
     }
 }
 
+// The flips and mirrored sheets the model expects are exactly those the
+// plugin reports.
+void checkModels() {
+    require(flipTable.size() == scene.flips.size(), "the plugin holds flips the model does not, or lost one");
+    for (const auto& [key, flip] : scene.flips) {
+        require(isFlipped(key) == ((flip.directions & leftRight) != 0), "left to right not as flipped");
+        require(isFlippedVertically(key) == ((flip.directions & topBottom) != 0), "top to bottom not as flipped");
+    }
+    for (int32_t key : scene.mirroredSheets) {
+        require(sheetTable.count(key) != 0, "the model keeps a mirrored sheet that is gone");
+    }
+    for (const auto& [key, sheet] : sheetTable) {
+        require(sheet.mirrored == (scene.mirroredSheets.count(key) != 0), "a sheet's mirroring is not as toggled");
+    }
+}
+
+// What a call did that the checks after it need.
+struct Observed {
+    Snapshot before;
+    std::set<const Image*> destroyed;
+    size_t made;
+};
+
 // Runs one host call with its allowance and checks everything afterwards.
 template <typename Call>
-void hostCall(const Allowance& allowed, Call call) {
-    const Snapshot before = takeSnapshot();
+Observed hostCall(const Allowance& allowed, Call call) {
+    Observed observed{takeSnapshot(), {}, 0};
     standIn::clearCalls();
     call();
     checkHostSawNothing();
-    std::set<const Image*> destroyed;
     for (const standIn::Call& made : standIn::callsTo(Routine::destroyImage)) {
-        destroyed.insert(reinterpret_cast<const Image*>(made.arguments[0]));
+        observed.destroyed.insert(reinterpret_cast<const Image*>(made.arguments[0]));
     }
-    require(allowed.mayCreate || standIn::callCount(Routine::constructImage) == 0,
-            "an image was made by a call that makes none");
-    checkImages(before, allowed, destroyed);
-    checkPictures(before, allowed);
-    checkStore(before, allowed);
-    checkBoxes(before, allowed);
+    observed.made = standIn::callCount(Routine::constructImage);
+    require(allowed.mayCreate || observed.made == 0, "an image was made by a call that makes none");
+    checkImages(observed.before, allowed, observed.destroyed);
+    checkPictures(observed.before, allowed);
+    checkStore(observed.before, allowed);
+    checkBoxes(observed.before, allowed);
     checkOwnership();
+    return observed;
+}
+
+// --- The flip model
+
+std::vector<uint8_t> turned(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, uint8_t direction) {
+    std::vector<uint8_t> result(pixels.size());
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t fromX = direction == leftRight ? width - 1 - x : x;
+            const int32_t fromY = direction == topBottom ? height - 1 - y : y;
+            result[size_t(y) * width + x] = pixels[size_t(fromY) * width + fromX];
+        }
+    }
+    return result;
+}
+
+// The images a picture held before a call, as the snapshot saw them.
+struct Held {
+    const Image* first;
+    const Image* second;
+};
+
+Held heldBefore(const Observed& observed, int32_t key) {
+    const std::vector<uint8_t>& bytes = observed.before.pictures.at(key);
+    Held held;
+    std::memcpy(&held.first, bytes.data() + offsetof(Picture, image), sizeof held.first);
+    std::memcpy(&held.second, bytes.data() + offsetof(Picture, secondaryImage), sizeof held.second);
+    return held;
+}
+
+const std::vector<uint8_t>& pixelsBefore(const Observed& observed, const Image* image) {
+    return observed.before.images.at(image).pixels;
+}
+
+// The kept images of a flip the host has shown anew: the plugin must free them.
+std::set<const Image*> keptToFree(int32_t key) {
+    const auto flip = scene.flips.find(key);
+    if (flip == scene.flips.end() || !flip->second.shownAnew) return {};
+    std::set<const Image*> kept;
+    for (const Image* image : {flip->second.own, flip->second.ownSecondary}) {
+        if (image) kept.insert(image);
+    }
+    return kept;
+}
+
+void requireFreed(const Observed& observed, const std::set<const Image*>& images, const char* what) {
+    for (const Image* image : images) require(observed.destroyed.count(image) != 0, what);
+}
+
+// A flip in one direction of a picture the host holds: its own images come
+// back exactly when the last direction is undone; another direction turns
+// the copies in place; a flip of a picture shown anew frees the images kept
+// before and flips the new ones into new copies, and never frees or writes
+// the new ones.
+void expectFlip(int32_t key, uint8_t direction, const Observed& observed) {
+    const Picture* picture = standIn::picture(key);
+    const Held held = heldBefore(observed, key);
+    const auto flip = scene.flips.find(key);
+    if (flip != scene.flips.end() && !flip->second.shownAnew) {
+        ExpectedFlip& expected = flip->second;
+        if (expected.directions == direction) {
+            require(picture->image == expected.own && picture->secondaryImage == expected.ownSecondary,
+                    "undoing the last direction did not give the picture its own images back");
+            require(observed.made == 0, "undoing a flip made an image");
+            scene.flips.erase(flip);
+            return;
+        }
+        require(picture->image == held.first && picture->secondaryImage == held.second,
+                "flipping the other way changed the picture's images");
+        require(observed.made == 0 && observed.destroyed.empty(), "flipping the other way made or freed an image");
+        for (const Image* image : {held.first, held.second}) {
+            if (image == nullptr) continue;
+            require(standIn::pixels(image) == turned(pixelsBefore(observed, image), image->width, image->height,
+                                                     direction),
+                    "a copy was not turned in place");
+        }
+        expected.directions = static_cast<uint8_t>(expected.directions ^ direction);
+        require(expected.directions != 0, "the model lost count of the directions");
+        return;
+    }
+    const std::set<const Image*> kept = keptToFree(key);
+    requireFreed(observed, kept, "the images kept before the picture was shown anew were not freed");
+    require(observed.destroyed.size() == kept.size(), "a flip freed more than the images kept before");
+    const std::pair<const Image*, const Image*> turns[] = {{held.first, picture->image},
+                                                           {held.second, picture->secondaryImage}};
+    for (const auto& [own, copy] : turns) {
+        if (own == nullptr) {
+            require(copy == nullptr, "a missing image did not stay missing");
+            continue;
+        }
+        require(standIn::madeByPlugin(copy) && copy != own, "the picture does not show a new copy");
+        require(standIn::pixels(copy) == turned(pixelsBefore(observed, own), own->width, own->height, direction),
+                "a new copy is not its image flipped");
+    }
+    scene.flips[key] = ExpectedFlip{held.first, held.second, direction, false};
+}
+
+// The erase line for a picture the host holds: a flip goes, its own images back
+// in the picture; a flip shown anew goes with its kept images freed and the
+// picture left as it is.
+void expectErase(int32_t key, const Observed& observed) {
+    const auto flip = scene.flips.find(key);
+    if (flip == scene.flips.end()) return;
+    const Picture* picture = standIn::picture(key);
+    const Held held = heldBefore(observed, key);
+    if (flip->second.shownAnew) {
+        requireFreed(observed, keptToFree(key), "the erase line did not free the images kept before");
+        require(picture->image == held.first && picture->secondaryImage == held.second,
+                "the erase line took the images shown anew out of the picture");
+    } else {
+        require(picture->image == flip->second.own && picture->secondaryImage == flip->second.ownSecondary,
+                "the erase line did not give the picture its own images back");
+    }
+    scene.flips.erase(flip);
 }
 
 int64_t heightOf(const Image* image) {
@@ -522,7 +684,9 @@ void runComment(FuzzedDataProvider& data) {
     if (command == getFrame || command == getSheetSize) {
         for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
     }
-    if (command == isFlippedCommand && numbers.size() > 1) {
+    const bool reader = command == isFlippedCommand || command == isFlippedVerticallyCommand ||
+                        command == isSpriteSheetFlipped;
+    if (reader && numbers.size() > 1) {
         numbers[1] = boundedSlot(numbers[1], std::numeric_limits<int32_t>::max());
     }
     if (command == createSpriteSheet && numbers.size() > 2) {
@@ -564,13 +728,15 @@ void runComment(FuzzedDataProvider& data) {
             }
             break;
         }
-        case isFlippedCommand:
+        case isFlippedCommand: case isFlippedVerticallyCommand: case isSpriteSheetFlipped:
             if (hostHoldsStore() && slot(1) >= 1) allowed.switchNumber = slot(1);
             break;
-        case flipPicture:
-            allowed.imageSlots = allowed.mayFree = allowed.mayCreate = true;
+        case flipPicture: case flipPictureVertically:
+            allowed.imageSlots = allowed.mayFree = allowed.mayCreate = allowed.turnsCopies = true;
+            if (found) allowed.keptToFree = keptToFree(key);
             break;
         case nextFrame: case jumpToFrame: case previousFrame: case nextFrameInSheet: case previousFrameInSheet:
+        case flipSpriteSheet:
             allowed.drawsImage = allowed.mayShowBox = true;
             break;
         case createSpriteSheet: case createSpriteSheetGrid:
@@ -598,7 +764,7 @@ void runComment(FuzzedDataProvider& data) {
         picture ? std::max(heightOf(picture->image), heightOf(picture->secondaryImage)) : 0;
     const bool sheetBefore = picture && sheetTable.count(picture->number) != 0;
     const size_t boxesBefore = standIn::messageBoxes().size();
-    hostCall(allowed, [&] { answer = onComment("comment text", record); });
+    const Observed observed = hostCall(allowed, [&] { answer = onComment("comment text", record); });
     if (oversized) {
         const auto& boxes = standIn::messageBoxes();
         require(boxes.size() == boxesBefore + 1 && boxes.back().text == standIn::badResolutionText,
@@ -610,9 +776,29 @@ void runComment(FuzzedDataProvider& data) {
     if (answer != (command == notACommand)) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
     }
-    if (command == isFlippedCommand && allowed.switchNumber > 0) {
-        require(standIn::stateStore()->switches[allowed.switchNumber - 1] == isFlipped(key),
-                "hvx_is_flipped wrote the wrong state");
+    if (found && (command == flipPicture || command == flipPictureVertically)) {
+        expectFlip(key, command == flipPicture ? leftRight : topBottom, observed);
+    }
+    // The sheet commands work on the sheet under the picture's own number; a
+    // new sheet starts unmirrored, and a sheet that is gone takes its
+    // mirroring with it.
+    if (command == flipSpriteSheet && sheetBefore && !scene.mirroredSheets.erase(picture->number)) {
+        scene.mirroredSheets.insert(picture->number);
+    }
+    if ((command == createSpriteSheet || command == createSpriteSheetGrid) && picture) {
+        scene.mirroredSheets.erase(picture->number);
+    }
+    for (auto mirrored = scene.mirroredSheets.begin(); mirrored != scene.mirroredSheets.end();) {
+        mirrored = sheetTable.count(*mirrored) ? std::next(mirrored) : scene.mirroredSheets.erase(mirrored);
+    }
+    if (reader && allowed.switchNumber > 0) {
+        const auto flip = scene.flips.find(key);
+        const uint8_t directions = flip == scene.flips.end() ? 0 : flip->second.directions;
+        const bool expected = command == isFlippedCommand             ? (directions & leftRight) != 0
+                              : command == isFlippedVerticallyCommand ? (directions & topBottom) != 0
+                                                                      : scene.mirroredSheets.count(key) != 0;
+        require(standIn::stateStore()->switches[allowed.switchNumber - 1] == expected,
+                "a reader wrote the wrong state");
     }
     if ((command == createSpriteSheet || command == createSpriteSheetGrid) && picture &&
         sheetTable.count(picture->number) != 0) {
@@ -623,6 +809,7 @@ void runComment(FuzzedDataProvider& data) {
         require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
         checkCellOnArtwork(sheetTable.at(picture->number), recorded->second);
     }
+    checkModels();
 }
 
 ScriptLine* scriptLine(FuzzedDataProvider& data, int32_t code) {
@@ -641,20 +828,27 @@ ScriptLine* scriptLine(FuzzedDataProvider& data, int32_t code) {
 void runEventCommand(FuzzedDataProvider& data, int32_t code) {
     ScriptLine* line = scriptLine(data, code);
     Allowance allowed;
-    if (code == erasePictureCode) {
-        allowed.pictureKey = scriptParameter(line, 0);
+    const int32_t key = scriptParameter(line, 0);
+    const bool erases = code == erasePictureCode;
+    if (erases) {
+        allowed.pictureKey = key;
         allowed.namesPicture = true;
         allowed.imageSlots = true;
         allowed.mayFree = true;
+        if (hostHoldsPicture(key)) allowed.keptToFree = keptToFree(key);
     }
+    const bool found = erases && hostHoldsPicture(key);
     bool answer = false;
     const ScriptLine handed = *line;
     const std::vector<int32_t> parameters(line->parameters, line->parameters + std::max(handed.parameterCount, 0));
-    hostCall(allowed, [&] { answer = onEventCommand(line); });
+    const Observed observed = hostCall(allowed, [&] { answer = onEventCommand(line); });
     require(std::memcmp(&handed, line, sizeof handed) == 0 &&
                 std::equal(parameters.begin(), parameters.end(), line->parameters),
             "the plugin wrote into the host's script line");
     require(answer, "onEventCommand answered false");
+    if (found) expectErase(key, observed);
+    if (erases) scene.mirroredSheets.erase(key);
+    checkModels();
 }
 
 int32_t eventCode(FuzzedDataProvider& data) {
@@ -683,6 +877,8 @@ void reloadModule(FuzzedDataProvider& data) {
         if (foreign) standIn::setLooksLikeHost(true);
     });
     require(sheetTable.empty() && flipTable.empty(), "a fresh module has entries");
+    scene.flips.clear();
+    scene.mirroredSheets.clear();
 }
 
 // The host erases a picture as it does: the erase line first, then the slot.
@@ -695,7 +891,12 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     Allowance allowed;
     allowed.pictureKey = number;
     allowed.namesPicture = allowed.imageSlots = allowed.mayFree = true;
-    hostCall(allowed, [&] { onEventCommand(line); });
+    const bool found = hostHoldsPicture(number);
+    if (found) allowed.keptToFree = keptToFree(number);
+    const Observed observed = hostCall(allowed, [&] { onEventCommand(line); });
+    if (found) expectErase(number, observed);
+    scene.mirroredSheets.erase(number);
+    checkModels();
     // The slot goes with whatever images it holds, plugin copies left by an
     // earlier unload included.
     standIn::removePicture(number);
@@ -704,14 +905,45 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     checkOwnership();
 }
 
+// The host shows new images in a picture without erasing it first, freeing
+// the images the picture held; the plugin is not told. A flip of that number
+// now keeps images no picture holds.
+void hostShowsNewImages(FuzzedDataProvider& data) {
+    if (scene.pictureKeys.empty()) return;
+    auto key = scene.pictureKeys.begin();
+    // Mostly a flipped picture, where it matters.
+    if (!scene.flips.empty() && data.ConsumeBool()) {
+        auto flip = scene.flips.begin();
+        std::advance(flip, data.ConsumeIntegralInRange<size_t>(0, scene.flips.size() - 1));
+        key = scene.pictureKeys.find(flip->first);
+        require(key != scene.pictureKeys.end(), "a flip for a number the host shows no picture under");
+    } else {
+        std::advance(key, data.ConsumeIntegralInRange<size_t>(0, scene.pictureKeys.size() - 1));
+    }
+    const int32_t number = *key;
+    Picture* picture = standIn::showNewImages(number, pick(data, sizePool, std::size(sizePool)),
+                                              pick(data, sizePool, std::size(sizePool)),
+                                              pick(data, sizePool, std::size(sizePool)),
+                                              pick(data, sizePool, std::size(sizePool)));
+    // The first image is always there, so that the picture never holds what a
+    // flip of two missing images gave it; the second may be missing.
+    if (data.ConsumeIntegralInRange(0, 3) == 0) picture->secondaryImage = nullptr;
+    const auto flip = scene.flips.find(number);
+    if (flip != scene.flips.end()) flip->second.shownAnew = true;
+    checkHostSawNothing();
+    checkOwnership();
+}
+
 void runTitleScreen() {
     Allowance allowed;
     allowed.mayFree = true;
     hostCall(allowed, [] { onInitTitleScreen(); });
+    scene.mirroredSheets.clear();
+    checkModels();
 }
 
 void runOne(FuzzedDataProvider& data) {
-    const int op = data.ConsumeIntegralInRange(0, 15);
+    const int op = data.ConsumeIntegralInRange(0, 16);
     switch (op) {
         case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
             runComment(data);
@@ -745,6 +977,9 @@ void runOne(FuzzedDataProvider& data) {
             standIn::setStateStorePresent(true);
             break;
         }
+        case 16:
+            hostShowsNewImages(data);
+            break;
     }
 }
 

@@ -357,6 +357,77 @@ void checkFlipping() {
     endGroup();
 }
 
+// What a reader wrote into switch n.
+uint8_t readSwitch(const char* reader, double pictureNumber, int32_t n) {
+    comment(reader, {pictureNumber, double(n)});
+    const StateStore* store = standIn::stateStore();
+    return n <= store->switchCount ? store->switches[n - 1] : 0xFF;
+}
+
+void checkMirroring() {
+    startGroup("mirroring");
+    // A sheet of two 2 x 1 cells that plays mirrored.
+    Picture* sheetPicture = standIn::addPicture(1, 4, 1, 4, 1);
+    standIn::setPixels(sheetPicture->image, {1, 2, 3, 4});
+    standIn::setPixels(sheetPicture->secondaryImage, {0, 0, 0, 0});
+    comment("hvx_create_sprite_sheet", {1, 2, 1});
+    standIn::clearCalls();
+    check(comment("hvx_flip_sprite_sheet", {1}) == false, "flipping a sheet is the plugin's command");
+    check(standIn::pixels(sheetPicture->image) == std::vector<uint8_t>{2, 1}, "the cell is redrawn mirrored");
+    check(standIn::calls().size() == 1, "with nothing but the lookup");
+    comment("hvx_next_frame", {1});
+    check(standIn::pixels(sheetPicture->image) == std::vector<uint8_t>{4, 3}, "the next cell plays mirrored");
+    check(readSwitch("hvx_is_sprite_sheet_flipped", 1, 3) == 1, "the sheet reads as mirrored");
+    comment("hvx_flip_sprite_sheet", {1});
+    check(standIn::pixels(sheetPicture->image) == std::vector<uint8_t>{3, 4}, "and back unmirrored");
+    check(readSwitch("hvx_is_sprite_sheet_flipped", 1, 3) == 0, "the sheet reads as unmirrored");
+    standIn::addPicture(9, 4, 1, 4, 1);
+    comment("hvx_flip_sprite_sheet", {9});
+    const auto& boxes = standIn::messageBoxes();
+    check(boxes.size() == 1 && boxes[0].text == "Trying to flip frames without a spritesheet!",
+          "a picture without a sheet is reported");
+
+    // Both directions on a 3 x 2 picture: one copy, turned in place.
+    Picture* picture = standIn::addPicture(2, 3, 2, 3, 2);
+    standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6});
+    Image* const own = picture->image;
+    Image* const ownSecondary = picture->secondaryImage;
+    check(comment("hvx_flip_picture_vertically", {2}) == false, "flipping vertically is the plugin's command");
+    Image* const copy = picture->image;
+    check(copy != own && standIn::pixels(copy) == std::vector<uint8_t>{4, 5, 6, 1, 2, 3}, "a copy, rows swapped");
+    check(readSwitch("hvx_is_flipped_vertically", 2, 4) == 1 && readSwitch("hvx_is_flipped", 2, 5) == 0,
+          "flipped top to bottom only");
+    comment("hvx_flip_picture", {2});
+    check(picture->image == copy && standIn::pixels(copy) == std::vector<uint8_t>{6, 5, 4, 3, 2, 1},
+          "the same copy turned half round");
+    comment("hvx_flip_picture_vertically", {2});
+    check(standIn::pixels(copy) == std::vector<uint8_t>{3, 2, 1, 6, 5, 4}, "then mirrored only");
+    check(readSwitch("hvx_is_flipped_vertically", 2, 4) == 0 && readSwitch("hvx_is_flipped", 2, 5) == 1,
+          "flipped left to right only");
+    comment("hvx_flip_picture", {2});
+    check(picture->image == own && picture->secondaryImage == ownSecondary, "the own images back at the last undo");
+
+    // New images shown under a flipped number, without an erase line.
+    Picture* shown = standIn::addPicture(3, 4, 2, 4, 2);
+    standIn::setPixels(shown->image, {1, 2, 3, 4, 5, 6, 7, 8});
+    Image* const kept = shown->image;
+    comment("hvx_flip_picture", {3});
+    standIn::showNewImages(3, 2, 2, 2, 2);
+    Image* const fresh = shown->image;
+    standIn::setPixels(fresh, {9, 8, 7, 6});
+    standIn::clearCalls();
+    comment("hvx_flip_picture", {3});
+    const auto destroyed = standIn::callsTo(Routine::destroyImage);
+    check(destroyed.size() == 2 && destroyed[0].arguments[0] == reinterpret_cast<uint32_t>(kept),
+          "the images kept at the first flip are freed");
+    check(standIn::isLiveImage(fresh) && standIn::pixels(shown->image) == std::vector<uint8_t>{8, 9, 6, 7},
+          "the new image is kept and shown mirrored");
+    eraseLine({3});
+    check(shown->image == fresh && standIn::pixels(fresh) == std::vector<uint8_t>{9, 8, 7, 6},
+          "the erase line gives back the new image, untouched");
+    endGroup();
+}
+
 void checkUnloadLeavesImages() {
     startGroup("unload");
     standIn::addPicture(2, 8, 8, 8, 8);
@@ -382,6 +453,7 @@ int main(int argc, char** argv) {
     checkNotificationsDropSheets();
     checkEffects();
     checkFlipping();
+    checkMirroring();
     checkUnloadLeavesImages();
     return checks::finish();
 }

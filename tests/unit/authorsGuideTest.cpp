@@ -3,8 +3,8 @@
 // guide's examples follow one fixed form (see "How to read the examples"):
 //   picture N is W x H                      a host picture, no second image
 //   picture N is W x H with a second image W x H
-//   the game shows picture N again, W x H   the same, in place of the picture
-//                                           under that number, without erasing it
+//   the game shows picture N again, W x H   new images in the picture under that
+//                                           number, without erasing it
 //   picture N now has <value> a, b, ...     what the picture shows now
 //   the title screen starts / the engine (or host) erases picture N
 //   your event sets variable N to V / turns switch N ON   (the engine's own commands)
@@ -12,7 +12,10 @@
 //   hvx_name n, n, ...      -> outcome; outcome
 //       | error box line                    (one per line of the box)
 // A value V is a number, "variable N" or "variable N + K" / "- K"; a condition
-// is "V = V" or "switch N ON" / "OFF", several joined by " and ".
+// is "V = V" or "switch N ON" / "OFF", several joined by " and ". A picture
+// flipped is "mirrored", "upside down" or "turned half round" against its own
+// artwork; a sheet's frame is shown as it is, "mirrored", or "of its artwork
+// upside down" (a frame of the artwork before a top-to-bottom flip).
 // A line or an outcome in another form fails the test, so the guide cannot
 // state a result that nobody checked.
 #include <algorithm>
@@ -162,6 +165,7 @@ private:
     Example example;
     std::map<int32_t, Artwork> sheetArt;        // the artwork each sheet was made from
     std::map<int32_t, Snapshot> beforeFlip;     // each mirrored picture as it was before
+    std::set<int32_t> shownAgain;               // pictures the game showed again since their snapshot
     std::vector<int32_t> variablesBefore;
     std::vector<uint8_t> switchesBefore;
     std::map<int32_t, Snapshot> picturesBefore;
@@ -198,11 +202,16 @@ private:
 
         if (std::regex_match(step.action, match,
                              std::regex(R"((?:picture (-?\d+) is|the game shows picture (-?\d+) again,) (\d+) x (\d+))"))) {
-            // The stand-in's new picture takes the place of the old record and
-            // frees the images it held, as the host does.
             const int32_t number = std::stoi(match[1].matched ? match[1] : match[2]);
-            const int32_t width = std::stoi(match[3]);
-            standIn::addPicture(number, width, std::stoi(match[4]), width, 0);
+            const int32_t width = std::stoi(match[3]), height = std::stoi(match[4]);
+            if (match[2].matched && standIn::picture(number)) {
+                // Shown again: new images in the picture's place, and the ones
+                // it held freed, as the host does. The plugin is not told.
+                standIn::showNewImages(number, width, height, width, 0);
+                shownAgain.insert(number);
+            } else {
+                standIn::addPicture(number, width, height, width, 0);
+            }
             needsOutcome = false;
         } else if (std::regex_match(step.action, match,
                                     std::regex(R"(picture (-?\d+) is (\d+) x (\d+) with a second image (\d+) x (\d+))"))) {
@@ -234,10 +243,13 @@ private:
         } else if (std::regex_match(step.action, match, std::regex(R"((hvx_[a-z_]+)(?: (.*))?)"))) {
             const std::string name = match[1];
             const std::vector<double> numbers = numbersOf(match[2]);
-            if (name == "hvx_flip_picture" && !numbers.empty()) {
+            if ((name == "hvx_flip_picture" || name == "hvx_flip_picture_vertically") && !numbers.empty()) {
+                // The picture's own artwork: as it is at its first flip, or at
+                // the first flip after the game showed it again.
                 const int32_t number = static_cast<int32_t>(numbers[0]);
-                if (flipTable.count(number) == 0 && standIn::picture(number)) {
+                if ((flipTable.count(number) == 0 || shownAgain.count(number)) && standIn::picture(number)) {
                     beforeFlip[number] = snapshot(standIn::picture(number));
+                    shownAgain.erase(number);
                 }
             }
             EXPECT_FALSE(comment(name, numbers)) << name << " is one of the plugin's commands";
@@ -387,26 +399,44 @@ private:
                 EXPECT_EQ(picture->image->width, std::stoi(match[2])) << "picture width";
                 EXPECT_EQ(picture->image->height, std::stoi(match[3])) << "picture height";
             }
-        } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) shows frame (-?\d+), (-?\d+))"))) {
+        } else if (std::regex_match(outcome, match,
+                                    std::regex(R"(picture (-?\d+) shows frame (-?\d+), (-?\d+)( mirrored)?)"))) {
             const int32_t number = std::stoi(match[1]);
             ASSERT_TRUE(sheetArt.count(number)) << "picture " << number << " was made a sheet in this example";
             const Artwork& art = sheetArt[number];
-            checkShows(number, std::stoi(match[2]) * art.frameWidth, std::stoi(match[3]) * art.frameHeight);
+            checkShows(number, art, std::stoi(match[2]) * art.frameWidth, std::stoi(match[3]) * art.frameHeight,
+                       match[4].matched ? Turn::mirrored : Turn::none);
+        } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) shows frame (-?\d+), (-?\d+) )"
+                                                               R"(of its artwork upside down)"))) {
+            // A frame of the picture's own artwork, from before it was flipped.
+            const int32_t number = std::stoi(match[1]);
+            ASSERT_TRUE(sheetArt.count(number) && beforeFlip.count(number))
+                << "picture " << number << " was flipped, then made a sheet in this example";
+            const Snapshot& own = beforeFlip[number];
+            const Artwork artwork{own.pixels, own.width, own.height, sheetArt[number].frameWidth,
+                                  sheetArt[number].frameHeight};
+            checkShows(number, artwork, std::stoi(match[2]) * artwork.frameWidth,
+                       std::stoi(match[3]) * artwork.frameHeight, Turn::upsideDown);
         } else if (std::regex_match(outcome, match,
                                     std::regex(R"(picture (-?\d+) shows the sheet from x (-?\d+), y (-?\d+))"))) {
-            checkShows(std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]));
+            const int32_t number = std::stoi(match[1]);
+            ASSERT_TRUE(sheetArt.count(number)) << "picture " << number << " was made a sheet in this example";
+            checkShows(number, sheetArt[number], std::stoi(match[2]), std::stoi(match[3]), Turn::none);
         } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) has no sprite sheet)"))) {
             EXPECT_EQ(sheetTable.count(std::stoi(match[1])), 0u) << "sheet dropped";
-        } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) is mirrored)"))) {
+        } else if (std::regex_match(outcome, match,
+                                    std::regex(R"(picture (-?\d+) is (mirrored|upside down|turned half round))"))) {
             const int32_t number = std::stoi(match[1]);
             Picture* picture = existing(number);
-            ASSERT_TRUE(picture && beforeFlip.count(number)) << "picture " << number << " was given hvx_flip_picture";
-            // Mirrored against the picture as it was before the mirroring, in a copy.
+            ASSERT_TRUE(picture && beforeFlip.count(number)) << "picture " << number << " was given a flip";
+            // Against the picture as it was before its first flip, in a copy.
             const Snapshot& before = beforeFlip[number];
-            const std::vector<uint8_t> swapped = mirrored(before.pixels, before.width, before.height);
-            EXPECT_NE(picture->image, before.image) << "the picture shows a mirrored copy";
-            EXPECT_EQ(standIn::pixels(picture->image), swapped) << "left and right swapped";
-            EXPECT_NE(swapped, before.pixels) << "the artwork is not symmetric";
+            std::vector<uint8_t> turned = before.pixels;
+            if (match[2] != "upside down") turned = mirrored(turned, before.width, before.height);
+            if (match[2] != "mirrored") turned = upsideDown(turned, before.width, before.height);
+            EXPECT_NE(picture->image, before.image) << "the picture shows a copy";
+            EXPECT_EQ(standIn::pixels(picture->image), turned) << "the picture is " << match[2];
+            EXPECT_NE(turned, before.pixels) << "the artwork is not symmetric";
         } else if (std::regex_match(outcome, match, std::regex(R"(picture (-?\d+) is back as before)"))) {
             const int32_t number = std::stoi(match[1]);
             Picture* picture = existing(number);
@@ -444,22 +474,25 @@ private:
         }
     }
 
-    // The picture shows the part of the sheet's artwork from (x, y), one
-    // frame in size, at its top-left corner, and palette colour 0 elsewhere.
-    void checkShows(int32_t number, int32_t x, int32_t y) {
+    enum class Turn { none, mirrored, upsideDown };
+
+    // The picture shows the part of the artwork from (x, y), one frame in
+    // size, at its top-left corner (mirrored or upside down within the frame
+    // if so turned), and palette colour 0 elsewhere.
+    void checkShows(int32_t number, const Artwork& art, int32_t x, int32_t y, Turn turn) {
         Picture* picture = existing(number);
-        ASSERT_TRUE(picture && sheetArt.count(number)) << "picture " << number << " was made a sheet";
-        const Artwork& art = sheetArt[number];
+        ASSERT_TRUE(picture) << "picture " << number << " is shown";
         const int32_t width = picture->image->width, height = picture->image->height;
         std::vector<uint8_t> expected(static_cast<size_t>(width) * height, 0);
         for (int32_t row = 0; row < std::min(height, art.frameHeight); ++row) {
             for (int32_t column = 0; column < std::min(width, art.frameWidth); ++column) {
-                const int32_t sheetX = x + column, sheetY = y + row;
+                const int32_t sheetX = x + (turn == Turn::mirrored ? art.frameWidth - 1 - column : column);
+                const int32_t sheetY = y + (turn == Turn::upsideDown ? art.frameHeight - 1 - row : row);
                 if (sheetX < 0 || sheetY < 0 || sheetX >= art.width || sheetY >= art.height) continue;
                 expected[row * width + column] = art.pixels[sheetY * art.width + sheetX];
             }
         }
-        EXPECT_EQ(standIn::pixels(picture->image), expected) << "the sheet from (" << x << "," << y << ")";
+        EXPECT_EQ(standIn::pixels(picture->image), expected) << "the artwork from (" << x << "," << y << ")";
     }
 };
 

@@ -221,13 +221,25 @@ inline __m128i reversed(__m128i v) {
     }
 }
 
-// A row of width >= size bytes: the source block at i lands reversed at
-// width - size - i. The last block overlaps; it rewrites the same values.
+// A row of width >= size bytes, a block from each end at a time: the source
+// block at i lands reversed at width - size - i. Going from both ends keeps
+// each store away from the loads that follow it, also where source and copy
+// lie the same distance into a 4 KiB page (measured: one pass from the left
+// there took twice as long). What is left in the middle, under two blocks,
+// is done by one pair that overlaps what is done and rewrites its values.
 template <int size>
 inline void mirrorRowBlocks(uint8_t* to, const uint8_t* from, size_t width) {
-    const size_t last = width - size;
-    for (size_t i = 0; i < last; i += size) store<size>(to + last - i, reversed<size>(load<size>(from + i)));
-    store<size>(to, reversed<size>(load<size>(from + last)));
+    size_t i = 0, j = width;
+    for (; j - i >= 2 * size; i += size, j -= size) {
+        const __m128i front = load<size>(from + i), back = load<size>(from + j - size);
+        store<size>(to + i, reversed<size>(back));
+        store<size>(to + j - size, reversed<size>(front));
+    }
+    if (j > i) {
+        const __m128i front = load<size>(from + i), back = load<size>(from + j - size);
+        store<size>(to + i, reversed<size>(back));
+        store<size>(to + j - size, reversed<size>(front));
+    }
 }
 
 inline void mirrorRow(uint8_t* to, const uint8_t* from, size_t width) {
@@ -420,9 +432,18 @@ __attribute__((target("ssse3"))) void mirrorRowSsse3(uint8_t* to, const uint8_t*
         mirrorRow(to, from, width);
         return;
     }
-    const size_t last = width - 16;
-    for (size_t i = 0; i < last; i += 16) store<16>(to + last - i, reversedSsse3(load<16>(from + i)));
-    store<16>(to, reversedSsse3(load<16>(from + last)));
+    // From both ends, as mirrorRowBlocks.
+    size_t i = 0, j = width;
+    for (; j - i >= 32; i += 16, j -= 16) {
+        const __m128i front = load<16>(from + i), back = load<16>(from + j - 16);
+        store<16>(to + i, reversedSsse3(back));
+        store<16>(to + j - 16, reversedSsse3(front));
+    }
+    if (j > i) {
+        const __m128i front = load<16>(from + i), back = load<16>(from + j - 16);
+        store<16>(to + i, reversedSsse3(back));
+        store<16>(to + j - 16, reversedSsse3(front));
+    }
 }
 
 __attribute__((target("ssse3"))) void reverseRowSsse3(uint8_t* row, size_t width) {

@@ -155,25 +155,16 @@ inline void blendRow(uint8_t* to, const uint8_t* from, size_t width, __m128i key
     store<size>(to + last, tail);
 }
 
-// Copy with the same overlapping last vector. Rows narrower than a vector,
-// and wide ones, where the call no longer matters, go to memcpy.
+// Copy with the same overlapping last vector, four vectors a turn. Rows
+// narrower than a vector, and wide ones, where the call no longer matters, go
+// to memcpy. Where "wide" begins depends on what lies between the rows: a
+// cell's rows among cleared bytes take memcpy from 256 bytes on; rows copied
+// one after another with nothing in between, where the copying is all the
+// work, from 1 KiB (measured at 640 x 480: a memcpy call per row cost a third
+// more than the loop there; at 2048 x 2048 the call is the faster).
+template <size_t memcpyFrom>
 inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
-    if (width < 16 || width >= 256) {
-        std::memcpy(to, from, width);
-        return;
-    }
-    const size_t last = width - 16;
-    const __m128i tail = load<16>(from + last);
-    for (size_t i = 0; i < last; i += 16) store<16>(to + i, load<16>(from + i));
-    store<16>(to + last, tail);
-}
-
-// The same for rows copied one after another with nothing in between, where
-// the copying is all the work: four vectors a turn up to 1 KiB, memcpy from
-// there on (measured at 640 x 480: a memcpy call per row costs a third more
-// than the loop; at 2048 x 2048 the call is the faster).
-inline void copyWholeRow(uint8_t* to, const uint8_t* from, size_t width) {
-    if (width < 16 || width >= 1024) {
+    if (width < 16 || width >= memcpyFrom) {
         std::memcpy(to, from, width);
         return;
     }
@@ -381,7 +372,7 @@ void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t hei
 
 void zeroAroundCopy(uint8_t* to, int32_t width, int32_t height, const uint8_t* from, ptrdiff_t fromStride,
                     int32_t left, int32_t right, int32_t top, int32_t bottom) {
-    zeroAroundRows<copyRow>(to, width, height, from, fromStride, left, right, top, bottom);
+    zeroAroundRows<copyRow<256>>(to, width, height, from, fromStride, left, right, top, bottom);
 }
 
 void zeroAroundMirroredCopySse2(uint8_t* to, int32_t width, int32_t height, const uint8_t* from,
@@ -393,7 +384,7 @@ void reverseRowOrder(uint8_t* to, const uint8_t* from, int32_t width, int32_t he
     if (width <= 0 || height <= 0) return;
     const size_t columns = size_t(width);
     from += size_t(height - 1) * columns;
-    for (int32_t y = 0; y < height; ++y, to += columns, from -= columns) copyWholeRow(to, from, columns);
+    for (int32_t y = 0; y < height; ++y, to += columns, from -= columns) copyRow<1024>(to, from, columns);
 }
 
 void mirrorRowsInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height) {
@@ -425,8 +416,13 @@ __attribute__((target("ssse3"))) inline __m128i reversedSsse3(__m128i v) {
     return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
-// Rows under 16 bytes, and the middle of a row reversed in place, go to the
-// SSE2 versions: a block or two per row, where the shuffles do not count.
+// The row loops of mirrorRowBlocks<16> and reverseRow with the one shuffle
+// in place of reversed16. Written out again rather than shared: a loop of the
+// SSE2 part handed the SSSE3 shuffle would not inline it unless flattened
+// into its caller, and measured slower so (the mirrored copy of 640 x 480 at
+// 1.27 times memcpy against 1.09). Rows under 16 bytes, and the middle of a
+// row reversed in place, go to the SSE2 versions: a block or two per row,
+// where the shuffles do not count.
 __attribute__((target("ssse3"))) void mirrorRowSsse3(uint8_t* to, const uint8_t* from, size_t width) {
     if (width < 16) {
         mirrorRow(to, from, width);

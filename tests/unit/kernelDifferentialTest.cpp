@@ -141,43 +141,60 @@ TEST(KernelDifferentialTest, mirrorRowsMatchesThePlainLoopForEveryWidth) {
     }
 }
 
+// A block of width x height bytes and a rectangle inside it, possibly empty,
+// touching any edge, with the source of the rectangle (rows fromStride
+// apart): what zeroAroundCopy and its mirrored twin are given.
+struct RectangleCase {
+    int32_t width, height, left, right, top, bottom, fromStride;
+    std::vector<uint8_t> before, pixels;
+    bool upper;  // the block against the upper fence, the source against the lower
+
+    size_t size() const { return size_t(width) * height; }
+    std::string context() const {
+        return std::to_string(width) + "x" + std::to_string(height) + " rectangle [" + std::to_string(left) + "," +
+               std::to_string(right) + ")x[" + std::to_string(top) + "," + std::to_string(bottom) + ")";
+    }
+};
+
+RectangleCase randomRectangle(std::mt19937& random, int32_t width) {
+    RectangleCase c{};
+    c.width = width;
+    c.height = random() % 6;
+    c.left = width == 0 ? 0 : random() % (width + 1);
+    c.right = c.left + (width == c.left ? 0 : random() % (width - c.left + 1));
+    c.top = c.height == 0 ? 0 : random() % (c.height + 1);
+    c.bottom = c.top + (c.height == c.top ? 0 : random() % (c.height - c.top + 1));
+    const int32_t columns = c.right - c.left, rows = c.bottom - c.top;
+    c.fromStride = columns + random() % 4;
+    const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * c.fromStride + columns;
+    c.before = randomBytes(random, c.size(), 0, 0);
+    c.pixels = randomBytes(random, fromSize, random() % 5, 0);
+    c.upper = random() % 2 == 0;
+    return c;
+}
+
 TEST(KernelDifferentialTest, zeroAroundCopyAndZeroBytesMatchThePlainVersions) {
     std::mt19937 random(5003);
     Pair destination, source;
     ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
     for (int round = 0; round < 4000; ++round) {
-        const int32_t width = random() % 41, height = random() % 6;
-        const size_t size = size_t(width) * height;
-        // A rectangle inside the block, possibly empty, touching any edge.
-        const int32_t left = width == 0 ? 0 : random() % (width + 1);
-        const int32_t right = left + (width == left ? 0 : random() % (width - left + 1));
-        const int32_t top = height == 0 ? 0 : random() % (height + 1);
-        const int32_t bottom = top + (height == top ? 0 : random() % (height - top + 1));
-        const int32_t columns = right - left, rows = bottom - top;
-        const int32_t fromStride = columns + random() % 4;
-        const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * fromStride + columns;
-        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
-        const std::vector<uint8_t> pixels = randomBytes(random, fromSize, random() % 5, 0);
-        const bool upper = random() % 2 == 0;
-        const std::string context = "round " + std::to_string(round) + ": " + std::to_string(width) + "x" +
-                                    std::to_string(height) + " rectangle [" + std::to_string(left) + "," +
-                                    std::to_string(right) + ")x[" + std::to_string(top) + "," +
-                                    std::to_string(bottom) + ")";
-        SCOPED_TRACE(context);
+        const RectangleCase c = randomRectangle(random, random() % 41);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + c.context());
 
-        uint8_t* fastTo = destination.fast.place(before, upper);
-        uint8_t* plainTo = destination.plain.place(before, upper);
-        const uint8_t* fastFrom = source.fast.place(pixels, !upper);
-        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
-        zeroAroundCopy(fastTo, width, height, fastFrom, fromStride, left, right, top, bottom);
-        zeroAroundCopyPlain(plainTo, width, height, plainFrom, fromStride, left, right, top, bottom);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "zeroAroundCopy: the bytes the plain version leaves";
+        uint8_t* fastTo = destination.fast.place(c.before, c.upper);
+        uint8_t* plainTo = destination.plain.place(c.before, c.upper);
+        const uint8_t* fastFrom = source.fast.place(c.pixels, !c.upper);
+        const uint8_t* plainFrom = source.plain.place(c.pixels, !c.upper);
+        zeroAroundCopy(fastTo, c.width, c.height, fastFrom, c.fromStride, c.left, c.right, c.top, c.bottom);
+        zeroAroundCopyPlain(plainTo, c.width, c.height, plainFrom, c.fromStride, c.left, c.right, c.top, c.bottom);
+        ASSERT_EQ(firstDifference(fastTo, plainTo, c.size()), "")
+            << "zeroAroundCopy: the bytes the plain version leaves";
 
-        fastTo = destination.fast.place(before, upper);
-        plainTo = destination.plain.place(before, upper);
-        zeroBytes(fastTo, size);
-        zeroBytesPlain(plainTo, size);
-        ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << "zeroBytes: the bytes the plain version leaves";
+        fastTo = destination.fast.place(c.before, c.upper);
+        plainTo = destination.plain.place(c.before, c.upper);
+        zeroBytes(fastTo, c.size());
+        zeroBytesPlain(plainTo, c.size());
+        ASSERT_EQ(firstDifference(fastTo, plainTo, c.size()), "") << "zeroBytes: the bytes the plain version leaves";
     }
 }
 
@@ -190,32 +207,20 @@ TEST(KernelDifferentialTest, zeroAroundMirroredCopyMatchesThePlainVersionForEver
     ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
     for (int round = 0; round < 4000; ++round) {
         // Every width up to 40, then wide rows, where the main loop runs long.
-        const int32_t width = round < 3500 ? random() % 41 : 41 + random() % 400, height = random() % 6;
-        const size_t size = size_t(width) * height;
-        const int32_t left = width == 0 ? 0 : random() % (width + 1);
-        const int32_t right = left + (width == left ? 0 : random() % (width - left + 1));
-        const int32_t top = height == 0 ? 0 : random() % (height + 1);
-        const int32_t bottom = top + (height == top ? 0 : random() % (height - top + 1));
-        const int32_t columns = right - left, rows = bottom - top;
-        const int32_t fromStride = columns + random() % 4;
-        const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * fromStride + columns;
-        const std::vector<uint8_t> before = randomBytes(random, size, 0, 0);
-        const std::vector<uint8_t> pixels = randomBytes(random, fromSize, random() % 5, 0);
-        const bool upper = random() % 2 == 0;
+        const RectangleCase c = randomRectangle(random, round < 3500 ? random() % 41 : 41 + random() % 400);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + c.context());
 
-        uint8_t* plainTo = destination.plain.place(before, upper);
-        const uint8_t* plainFrom = source.plain.place(pixels, !upper);
-        zeroAroundMirroredCopyPlain(plainTo, width, height, plainFrom, fromStride, left, right, top, bottom);
+        uint8_t* plainTo = destination.plain.place(c.before, c.upper);
+        const uint8_t* plainFrom = source.plain.place(c.pixels, !c.upper);
+        zeroAroundMirroredCopyPlain(plainTo, c.width, c.height, plainFrom, c.fromStride, c.left, c.right, c.top,
+                                    c.bottom);
         for (const auto& kernel : kernels) {
-            uint8_t* fastTo = destination.fast.place(before, upper);
-            const uint8_t* fastFrom = source.fast.place(pixels, !upper);
-            kernel.run(fastTo, width, height, fastFrom, fromStride, left, right, top, bottom);
-            const std::string context = std::string(kernel.name) + ", round " + std::to_string(round) + ": " +
-                                        std::to_string(width) + "x" + std::to_string(height) + " rectangle [" +
-                                        std::to_string(left) + "," + std::to_string(right) + ")x[" +
-                                        std::to_string(top) + "," + std::to_string(bottom) + ")";
-            ASSERT_EQ(firstDifference(fastTo, plainTo, size), "") << context;
-            ASSERT_EQ(std::memcmp(fastFrom, pixels.data(), fromSize), 0) << context << ": the source is only read";
+            uint8_t* fastTo = destination.fast.place(c.before, c.upper);
+            const uint8_t* fastFrom = source.fast.place(c.pixels, !c.upper);
+            kernel.run(fastTo, c.width, c.height, fastFrom, c.fromStride, c.left, c.right, c.top, c.bottom);
+            ASSERT_EQ(firstDifference(fastTo, plainTo, c.size()), "") << kernel.name;
+            ASSERT_EQ(std::memcmp(fastFrom, c.pixels.data(), c.pixels.size()), 0)
+                << kernel.name << ": the source is only read";
         }
     }
 }

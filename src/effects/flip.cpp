@@ -68,8 +68,9 @@ void flipIn(const ParsedComment* comment, Mirroring direction) {
         return;
     }
     if (entry != flipTable.end()) {
-        // Stale: the new images are flipped as if the picture had never been.
-        // The entry is used again for them, so nothing need be allocated.
+        // Stale: the new images are flipped as if the picture had never been
+        // flipped. The entry is used again for them, so nothing need be
+        // allocated.
         freeKeptImages(entry->second);
     } else {
         // The entry comes first: if it cannot be stored, nothing has changed yet.

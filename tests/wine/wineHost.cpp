@@ -384,7 +384,7 @@ void checkMirroring() {
     standIn::addPicture(9, 4, 1, 4, 1);
     comment("hvx_flip_sprite_sheet", {9});
     const auto& boxes = standIn::messageBoxes();
-    check(boxes.size() == 1 && boxes[0].text == "Trying to flip frames without a spritesheet!",
+    check(boxes.size() == 1 && boxes[0].text == standIn::flipFramesWithoutSheetText,
           "a picture without a sheet is reported");
 
     // Both directions on a 3 x 2 picture: one copy, turned in place.

@@ -516,7 +516,8 @@ Observed hostCall(const Allowance& allowed, Call call) {
 
 std::vector<uint8_t> turned(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, uint8_t direction) {
     std::vector<uint8_t> result(pixels.size());
-    for (int32_t y = 0; y < height; ++y) {
+    // An image without width has no pixels, however tall it is.
+    for (int32_t y = 0; width > 0 && y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const int32_t fromX = direction == leftRight ? width - 1 - x : x;
             const int32_t fromY = direction == topBottom ? height - 1 - y : y;

@@ -56,7 +56,7 @@ case $mode in
         }
         grep -E '^Done' "$scratch/smoke.log"
         # Every saved input once: the corpus and every crash input ever found.
-        "$fuzzer" -runs=0 "$corpus" "$regressions" >"$scratch/replay.log" 2>&1 || {
+        "$fuzzer" -runs=0 -artifact_prefix=build/fuzz/replay- "$corpus" "$regressions" >"$scratch/replay.log" 2>&1 || {
             cat "$scratch/replay.log" >&2
             echo "fuzz replay: an input of $corpus or $regressions fails" >&2
             exit 1

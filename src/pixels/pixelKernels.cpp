@@ -92,8 +92,8 @@ void reverseRowOrderInPlacePlain(uint8_t* pixels, int32_t width, int32_t height)
 #endif
 
 // ---------------------------------------------------------------- fast
-// The DLL is built for SSE2 anyway; the unit-test build is not, so the
-// kernels ask for it themselves.
+// Every build is for SSE2 (the host's processors); the kernels also ask for
+// it themselves, so that their intrinsics do not hang on a build's flags.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
 #elif defined(__GNUC__)

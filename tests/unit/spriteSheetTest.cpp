@@ -326,7 +326,7 @@ TEST_F(SpriteSheetTest, aFrameSizeThatCannotCutTheSheetIsReportedAndChangesNothi
         {"sheet 0 x 0, frame 65536 x 65536 (wraps to 0 in 32 bits)", 0, 0, 0, 0, 65536, 65536},
         {"sheet 0 high, frame 2 x 1e12 (saturates to 2147483647)", 4, 0, 4, 0, 2, 1e12},
         {"sheet 0 wide, frame 536870912 x 2147483647", 0, 2, 0, 2, 536870912, 2147483647.0},
-        // Found by fuzzing. The sheet height, the two images' heights added,
+        // Found by an audit. The sheet height, the two images' heights added,
         // was handed to the host cut to 32 bits, and its pixel count was never
         // checked.
         {"two 0 x 1500000000 images, frame 1 x 1: height 3000000000", 0, 1500000000, 0, 1500000000, 1, 1},

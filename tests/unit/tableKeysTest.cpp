@@ -29,6 +29,8 @@ using SetUp = std::vector<Command>;
 const SetUp noEntry = {};
 const SetUp sheet = {{"hvx_create_sprite_sheet", {4, 4}}};  // 8 x 8 of 4 x 4 frames
 const SetUp flip = {{"hvx_flip_picture", {}}};
+const SetUp mirroredSheet = {{"hvx_create_sprite_sheet", {4, 4}}, {"hvx_flip_sprite_sheet", {}}};
+const SetUp verticalFlip = {{"hvx_flip_picture_vertically", {}}};
 
 struct KeyCase {
     const char* context;
@@ -61,12 +63,14 @@ std::string entriesUnder(int32_t number) {
     std::ostringstream text;
     if (const SpriteSheet* entry = sheetFor(number)) {
         text << "sheet at (" << entry->cellX << "," << entry->cellY << ") of " << entry->frameWidth << "x"
-             << entry->frameHeight << " frames, image #" << standIn::imageSerial(entry->sheetImage) << ";";
+             << entry->frameHeight << " frames, image #" << standIn::imageSerial(entry->sheetImage)
+             << (entry->mirrored ? ", mirrored;" : ";");
     }
     const auto flipped = flipTable.find(number);
     if (flipped != flipTable.end()) {
         text << "flip keeping #" << standIn::imageSerial(flipped->second.savedImage) << " and #"
-             << standIn::imageSerial(flipped->second.savedSecondaryImage) << ";";
+             << standIn::imageSerial(flipped->second.savedSecondaryImage) << ", mirrorings "
+             << int{flipped->second.mirrorings} << ";";
     }
     return text.str();
 }
@@ -162,6 +166,13 @@ TEST_F(TableKeysTest, eachCommandFindsItsEntryUnderItsKeyAndLeavesTheOtherNumber
         {"a flip is entered under the number it is given", {"hvx_flip_picture", {}}, Key::given, noEntry},
         {"flipping again undoes the flip under the number it is given", {"hvx_flip_picture", {}}, Key::given, flip},
         {"is flipped reads the flip under the number it is given", {"hvx_is_flipped", {1}}, Key::given, flip},
+        {"flip sprite sheet mirrors the sheet under the picture's own number", {"hvx_flip_sprite_sheet", {}}, Key::own, sheet},
+        {"flip sprite sheet again unmirrors the sheet under the picture's own number", {"hvx_flip_sprite_sheet", {}}, Key::own, mirroredSheet},
+        {"is sprite sheet flipped reads the sheet under the number it is given", {"hvx_is_sprite_sheet_flipped", {1}}, Key::given, mirroredSheet},
+        {"a vertical flip is entered under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, noEntry},
+        {"flipping vertically again undoes the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, verticalFlip},
+        {"flipping vertically adds to the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, flip},
+        {"is flipped vertically reads the flip under the number it is given", {"hvx_is_flipped_vertically", {1}}, Key::given, verticalFlip},
     };
     for (const KeyCase& row : cases) {
         SCOPED_TRACE(row.context);

@@ -93,7 +93,7 @@ void reverseRowOrderInPlacePlain(uint8_t* pixels, int32_t width, int32_t height)
 
 // ---------------------------------------------------------------- fast
 // Every build is for SSE2 (the host's processors); the kernels also ask for
-// it themselves, so that their intrinsics do not hang on a build's flags.
+// it themselves, so that their intrinsics do not depend on a build's flags.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
 #elif defined(__GNUC__)

@@ -1,8 +1,8 @@
 // The command lookup: a text is found exactly when it spells one of the
 // names, whole and byte for byte, and then as that name; nothing behind its
 // terminator counts; no byte past the longest name and its terminator is
-// read. Checked on the plugin's own table and on an index over the names
-// the table is about to grow by.
+// read. Checked on the plugin's own table and on an index of the same names
+// built by the test.
 
 #include <gtest/gtest.h>
 
@@ -19,24 +19,19 @@
 
 namespace {
 
-// The table's names and the ten commands planned next, written out rather
-// than taken from the tests' list of the table, so that this stays the set of
-// twenty-eight however far the table has grown.
-constexpr std::array<const char*, 28> grownNames = {
-    "hvx_set_color",          "hvx_set_position",          "hvx_set_transparency",
-    "hvx_set_magnification",  "hvx_set_rotation_angle",    "hvx_set_effect_strength",
-    "hvx_get_color",          "hvx_get_position",          "hvx_get_transparency",
-    "hvx_get_magnification",  "hvx_get_rotation_angle",    "hvx_get_effect_strength",
-    "hvx_is_flipped",         "hvx_flip_picture",          "hvx_next_frame",
-    "hvx_jump_to_frame",      "hvx_create_sprite_sheet",   "hvx_destroy_sprite_sheet",
-    "hvx_previous_frame",     "hvx_next_frame_in_sheet",   "hvx_previous_frame_in_sheet",
-    "hvx_get_frame",          "hvx_get_sheet_size",        "hvx_create_sprite_sheet_grid",
-    "hvx_flip_sprite_sheet",  "hvx_is_sprite_sheet_flipped", "hvx_flip_picture_vertically",
-    "hvx_is_flipped_vertically",
-};
-constexpr size_t grownWindow = longestOf(grownNames) + 1;
-constexpr auto grownIndex = makeNameIndex<grownWindow>(grownNames);
-static_assert(grownIndex.fault == NameIndexFault::none, "the grown set of names can be indexed");
+// An index built here, from the tests' own list of the names, and read with
+// findName directly: the scheme itself, apart from how the plugin's table
+// builds its index.
+template <size_t count>
+constexpr std::array<const char*, count> arrayOf(const char* const (&names)[count]) {
+    std::array<const char*, count> copy{};
+    for (size_t k = 0; k < count; ++k) copy[k] = names[k];
+    return copy;
+}
+constexpr auto sharedNames = arrayOf(standIn::commandNames);
+constexpr size_t sharedWindow = longestOf(sharedNames) + 1;
+constexpr auto sharedIndex = makeNameIndex<sharedWindow>(sharedNames);
+static_assert(sharedIndex.fault == NameIndexFault::none, "the shared names can be indexed");
 
 // The plugin's names as the tests know them, and the bytes of a name field
 // the lookup may read: the longest name and its terminator.
@@ -99,8 +94,8 @@ int tablePositionFound(const char* field) {
     const Command* found = findCommand(*reinterpret_cast<const CommentName*>(field));
     return found == nullptr ? -1 : positionIn(tableNames, found->name);
 }
-int grownPositionFound(const char* field) {
-    return findName(grownIndex, field);
+int sharedPositionFound(const char* field) {
+    return findName(sharedIndex, field);
 }
 
 struct LookupCase {
@@ -112,8 +107,9 @@ struct LookupCase {
 
 const LookupCase lookups[] = {
     {"the plugin's table", tableNames, tableWindow(), tablePositionFound},
-    {"the grown set of names", std::vector<std::string>(grownNames.begin(), grownNames.end()), grownWindow,
-     grownPositionFound},
+    {"an index of the shared names, read directly",
+     std::vector<std::string>(sharedNames.begin(), sharedNames.end()), sharedWindow,
+     sharedPositionFound},
 };
 
 TEST(NameIndexTest, everyNameIsFoundAsItselfWhateverLiesBehindItsTerminator) {

@@ -74,12 +74,12 @@ linked=$(grep -oE '\(releases/Halvox-[0-9]+\.[0-9]+\.[0-9]+\.zip\)' README.md | 
 case $state in
 released)
     if [[ ! -f $keptZip ]]; then
-        problem "$keptZip is missing: a released version keeps its zip (README, \"Making a release\")"
+        problem "$keptZip is missing: a released version keeps its zip (docs/maintainers.md, \"Making a release\")"
     elif [[ -f $builtZip ]]; then
         if cmp -s "$builtZip" "$keptZip"; then
             echo "repro: $keptZip is what the tree builds"
         else
-            hint="has the tree changed since the release? Then the next version is being made (README, \"Making a release\")"
+            hint="has the tree changed since the release? Then the next version is being made (docs/maintainers.md, \"Making a release\")"
             problem "$keptZip differs from a fresh build of the tree ($(cmp "$builtZip" "$keptZip" | head -n 1)): $hint"
         fi
     fi

@@ -1,7 +1,7 @@
 #include "common/hostObjects.h"
 #include "common/parameters.h"
 #include "common/stateCells.h"
-#include "effects/effects.h"
+#include "effects/effectCommands.h"
 #include "effects/flipTable.h"
 
 namespace {

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "effects/effects.h"
-#include "effects/flipTable.h"
+#include "effects/effectCommands.h"
 #include "plugin/nameIndex.h"
-#include "sheets/sheetTable.h"
+#include "sheets/sheetCommands.h"
 
 namespace {
 

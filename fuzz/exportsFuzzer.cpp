@@ -47,41 +47,55 @@ using standIn::erasePictureCode;
 
 constexpr int commandCount = static_cast<int>(std::size(commandNames));
 
-enum Command {
-    setColor, setPosition, setTransparency, setMagnification, setRotationAngle, setEffectStrength,
-    getColor, getPosition, getTransparency, getMagnification, getRotationAngle, getEffectStrength,
-    isFlippedCommand, flipPicture, nextFrame, jumpToFrame, createSpriteSheet, destroySpriteSheet,
-    previousFrame, nextFrameInSheet, previousFrameInSheet, getFrame, getSheetSize, createSpriteSheetGrid,
-    flipSpriteSheet, isSpriteSheetFlipped, flipPictureVertically, isFlippedVerticallyCommand,
-    notACommand,
+// A command's number is where its name stands in the shared list, the one
+// list of the commands; a name the list does not hold stops the build. A
+// command added to the list is sent like every other, with nothing allowed
+// until the harness is told below what it may change.
+constexpr int numberOf(std::string_view name) {
+    for (int k = 0; k < commandCount; ++k) {
+        if (name == commandNames[k]) return k;
+    }
+    throw "not a command name in commandNames.h";  // no constant: the build stops
+}
+
+enum Command : int {
+    setColor = numberOf("hvx_set_color"),
+    setPosition = numberOf("hvx_set_position"),
+    setTransparency = numberOf("hvx_set_transparency"),
+    setMagnification = numberOf("hvx_set_magnification"),
+    setRotationAngle = numberOf("hvx_set_rotation_angle"),
+    setEffectStrength = numberOf("hvx_set_effect_strength"),
+    getColor = numberOf("hvx_get_color"),
+    getPosition = numberOf("hvx_get_position"),
+    getTransparency = numberOf("hvx_get_transparency"),
+    getMagnification = numberOf("hvx_get_magnification"),
+    getRotationAngle = numberOf("hvx_get_rotation_angle"),
+    getEffectStrength = numberOf("hvx_get_effect_strength"),
+    isFlippedCommand = numberOf("hvx_is_flipped"),
+    flipPicture = numberOf("hvx_flip_picture"),
+    nextFrame = numberOf("hvx_next_frame"),
+    jumpToFrame = numberOf("hvx_jump_to_frame"),
+    createSpriteSheet = numberOf("hvx_create_sprite_sheet"),
+    destroySpriteSheet = numberOf("hvx_destroy_sprite_sheet"),
+    previousFrame = numberOf("hvx_previous_frame"),
+    nextFrameInSheet = numberOf("hvx_next_frame_in_sheet"),
+    previousFrameInSheet = numberOf("hvx_previous_frame_in_sheet"),
+    getFrame = numberOf("hvx_get_frame"),
+    getSheetSize = numberOf("hvx_get_sheet_size"),
+    createSpriteSheetGrid = numberOf("hvx_create_sprite_sheet_grid"),
+    flipSpriteSheet = numberOf("hvx_flip_sprite_sheet"),
+    isSpriteSheetFlipped = numberOf("hvx_is_sprite_sheet_flipped"),
+    flipPictureVertically = numberOf("hvx_flip_picture_vertically"),
+    isFlippedVerticallyCommand = numberOf("hvx_is_flipped_vertically"),
+    notACommand = commandCount,
 };
 
-// The enum runs in the order of the shared names, one enumerator for each, so
-// that a name added, dropped or moved there stops the build here.
-constexpr bool named(Command command, std::string_view name) { return name == commandNames[command]; }
-static_assert(notACommand == commandCount, "one enumerator for each shared command name");
-static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_position") &&
-                  named(setTransparency, "hvx_set_transparency") &&
-                  named(setMagnification, "hvx_set_magnification") &&
-                  named(setRotationAngle, "hvx_set_rotation_angle") &&
-                  named(setEffectStrength, "hvx_set_effect_strength") && named(getColor, "hvx_get_color") &&
-                  named(getPosition, "hvx_get_position") && named(getTransparency, "hvx_get_transparency") &&
-                  named(getMagnification, "hvx_get_magnification") &&
-                  named(getRotationAngle, "hvx_get_rotation_angle") &&
-                  named(getEffectStrength, "hvx_get_effect_strength") &&
-                  named(isFlippedCommand, "hvx_is_flipped") && named(flipPicture, "hvx_flip_picture") &&
-                  named(nextFrame, "hvx_next_frame") && named(jumpToFrame, "hvx_jump_to_frame") &&
-                  named(createSpriteSheet, "hvx_create_sprite_sheet") &&
-                  named(destroySpriteSheet, "hvx_destroy_sprite_sheet") &&
-                  named(previousFrame, "hvx_previous_frame") && named(nextFrameInSheet, "hvx_next_frame_in_sheet") &&
-                  named(previousFrameInSheet, "hvx_previous_frame_in_sheet") && named(getFrame, "hvx_get_frame") &&
-                  named(getSheetSize, "hvx_get_sheet_size") &&
-                  named(createSpriteSheetGrid, "hvx_create_sprite_sheet_grid") &&
-                  named(flipSpriteSheet, "hvx_flip_sprite_sheet") &&
-                  named(isSpriteSheetFlipped, "hvx_is_sprite_sheet_flipped") &&
-                  named(flipPictureVertically, "hvx_flip_picture_vertically") &&
-                  named(isFlippedVerticallyCommand, "hvx_is_flipped_vertically"),
-              "each enumerator stands where its name stands in the shared list");
+// runComment tells the six variable readers by their range of numbers: they
+// stand together in the list.
+constexpr bool variableReader(int number) { return number >= getColor && number <= getEffectStrength; }
+static_assert(getEffectStrength - getColor == 5 && variableReader(getPosition) && variableReader(getTransparency) &&
+                  variableReader(getMagnification) && variableReader(getRotationAngle),
+              "the six variable readers stand together in commandNames.h, \"hvx_get_color\" first");
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max()};

@@ -29,6 +29,7 @@ struct RoutineId {
     }
     friend constexpr bool operator==(RoutineId a, RoutineId b) { return a.address == b.address; }
     friend constexpr bool operator!=(RoutineId a, RoutineId b) { return !(a == b); }
+    friend constexpr bool operator<(RoutineId a, RoutineId b) { return a.address < b.address; }
     friend std::ostream& operator<<(std::ostream& out, RoutineId routine) { return out << routine.name; }
 };
 

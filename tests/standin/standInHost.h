@@ -35,6 +35,8 @@ struct RoutineId {
 
 // The routine of a logged call, with the tests' name for each declared
 // routine: Routine::destroyImage is the call to hostRoutine::destroyImage.
+// The constants are RoutineIds because a class cannot hold constants of its
+// own type; each converts to a Routine wherever one is wanted.
 struct Routine : RoutineId {
     constexpr Routine(RoutineId routine) : RoutineId(routine) {}
 

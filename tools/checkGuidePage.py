@@ -14,7 +14,9 @@ Usage: checkGuidePage.py PAGE.html SCREENSHOT_DIR
 import json
 import os
 import pathlib
+import shutil
 import sys
+import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -74,12 +76,13 @@ def main():
     page, shots = sys.argv[1:3]
     pageUrl = pathlib.Path(os.path.abspath(page)).as_uri()
     os.makedirs(shots, exist_ok=True)
+    profile = tempfile.mkdtemp(prefix="guidePageBrowser.")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                      "--host-resolver-rules=MAP * ~NOTFOUND", "--no-first-run", "--disable-extensions",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--hide-scrollbars=false", "--user-data-dir=" + os.path.join(os.path.abspath(shots), "profile")):
+                     "--user-data-dir=" + profile):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
@@ -106,6 +109,7 @@ def main():
             problems += ["at %d px: fetched from outside the file: %s" % (width, url) for url in fetched(driver, pageUrl)]
     finally:
         driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
     if problems:
         print("guide page: FAILED", file=sys.stderr)
         for problem in problems:

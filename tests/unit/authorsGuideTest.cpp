@@ -692,6 +692,29 @@ TEST(authorsGuideCoverage, examplesUseEveryCommand) {
     }
 }
 
+// The sample sheet tells every frame and its mirror apart, so that a picture
+// check of "frame c, r" or "mirrored" on it cannot pass with another frame.
+TEST(authorsGuideSampleSheet, everyFrameAndItsMirrorDiffer) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int32_t row = 0; row < sampleRows; ++row) {
+        for (int32_t column = 0; column < sampleColumns; ++column) {
+            std::vector<uint8_t> frame, mirror;
+            for (int32_t y = 0; y < sampleFrame; ++y) {
+                for (int32_t x = 0; x < sampleFrame; ++x) {
+                    frame.push_back(sampleSheet().pixels[(row * sampleFrame + y) * sampleWidth + column * sampleFrame + x]);
+                    mirror.push_back(sampleSheet().pixels[(row * sampleFrame + y) * sampleWidth + column * sampleFrame +
+                                                          sampleFrame - 1 - x]);
+                }
+            }
+            EXPECT_NE(frame, mirror) << "frame " << column << ", " << row << " is symmetric";
+            frames.push_back(frame);
+            frames.push_back(mirror);
+        }
+    }
+    const std::set<std::vector<uint8_t>> distinct(frames.begin(), frames.end());
+    EXPECT_EQ(distinct.size(), frames.size()) << "two frames, or a frame and a mirror, are alike";
+}
+
 // One test per example block, named by the guide line where it starts.
 const bool registered = [] {
     for (const Example& example : examplesOf(readGuide())) {

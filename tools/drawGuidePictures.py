@@ -236,21 +236,30 @@ def pathsPicture(recording):
         def centre(frame, dy=0):
             return (margin + frame[0] * size + size // 2, margin + frame[1] * size + size // 2 + dy)
 
-        for k, (start, end) in enumerate(moves):
+        top, bottom = margin - 12, margin + rows * size + 12
+        for start, end in moves:
             if start[1] == end[1] and abs(start[0] - end[0]) == 1:
                 arrow(draw, centre(start, 8), centre(end, 8), ARROW)
+                continue
+            if end[1] == start[1] + 1 and end[0] < start[0]:
+                # On into the next row, as a line of text does.
+                arrow(draw, centre(start, 8), centre(end, -8), ARROW)
+                continue
+            # Any other step goes round the sheet: out to its top edge (for
+            # a frame of the first row) or its bottom edge, along it, and
+            # into the frame it lands on; from one row to another, first out
+            # to the side it is nearer.
+            edge = top if end[1] == 0 else bottom
+            points = [centre(start, 8)]
+            if start[1] != end[1]:
+                side = margin + columns * size + 12 if start[0] >= columns // 2 else margin - 12
+                points.append((side, centre(start, 8)[1]))
+                points.append((side, edge))
             else:
-                # Any other step goes round the sheet: below the row it
-                # leaves, along the edge, and into the frame it lands on.
-                below = margin + (start[1] + 1) * size + 10 if start[1] == end[1] else None
-                if below is not None and start[1] < rows:
-                    points = [centre(start, 8), (centre(start)[0], below), (centre(end)[0], below)]
-                else:
-                    side = margin + columns * size + 12 if end[0] <= start[0] else margin - 12
-                    top = margin - 12
-                    points = [centre(start, 8), (side, centre(start, 8)[1]), (side, top), (centre(end)[0], top)]
-                draw.line(points, fill=ARROW, width=3)
-                arrow(draw, points[-1], centre(end, -4 if points[-1][1] < centre(end)[1] else 8), ARROW)
+                points.append((centre(start)[0], edge))
+            points.append((centre(end)[0], edge))
+            draw.line(points, fill=ARROW, width=3)
+            arrow(draw, points[-1], centre(end, -10 if edge == top else 10), ARROW)
         tiles.append(captioned(panel, [name]))
     return stack([flow(tiles)])
 

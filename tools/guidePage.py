@@ -10,7 +10,8 @@ Usage: guidePage.py GUIDE.md OUT.html VERSION
   after "->" an unbreakable-looking unit that moves under its command when
   the line does not fit and then wraps inside itself: no example line needs
   scrolling, at any width.
-- Command names in tables may break after their underscores.
+- Command names in tables may break after their underscores, on a narrow
+  screen only.
 - Every picture the guide names (pictures/NAME.png beside the guide) is
   embedded as a data URI, so the page stays one file that opens offline.
 The same input gives the same bytes.
@@ -41,7 +42,8 @@ pre .box { color: #8a1c1c; }
 table { border-collapse: collapse; margin: 1em 0; display: block; overflow-x: auto; max-width: 100%; }
 th, td { border: 1px solid #c8d3e3; padding: 0.3em 0.6em; text-align: left; vertical-align: top; }
 th { background: #eef1f6; }
-td code .part { display: inline-block; }
+td code { white-space: nowrap; }
+@media (max-width: 40em) { td code { white-space: normal; } td code .part { display: inline-block; } }
 .toc ul { margin: 0.2em 0; padding-left: 1.4em; }
 .toc > ul { columns: 2 22em; }
 .toc li { break-inside: avoid; }

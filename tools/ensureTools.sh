@@ -10,9 +10,10 @@ set -euo pipefail
 # 32-bit build needs the i386 one). python3-markdown turns the authors' guide
 # into the zip's HTML page; python3-pil encodes its pictures; libxml2-utils
 # (xmllint) checks that page, and chromium with chromium-driver and
-# python3-selenium opens it as a browser does.
+# python3-selenium opens it as a browser does, with fonts-dejavu-core for
+# its text (chromium only recommends a font).
 packageSets=(
-    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip python3-markdown python3-pil libxml2-utils chromium chromium-driver python3-selenium"
+    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip python3-markdown python3-pil libxml2-utils chromium chromium-driver python3-selenium fonts-dejavu-core"
     "wine  wine wine32:i386"
     "bench libbenchmark-dev:i386"
     "fuzz  clang libclang-rt-14-dev"

@@ -2,8 +2,8 @@
 # The guide's pictures and the README's moving picture, as kept in
 # docs/pictures, must be exactly what this tree draws: they are drawn afresh
 # into build/pictures (tools/makePictures.sh, from the m32 unit test build)
-# and compared byte for byte, file by file. `make pictures` brings
-# docs/pictures up to date.
+# and compared byte for byte, file by file; the README shows the GIF and
+# the guide every PNG. `make pictures` brings docs/pictures up to date.
 # Usage: tools/checkPictures.sh
 set -euo pipefail
 
@@ -22,6 +22,14 @@ freshNames=$(cd "$fresh" && LC_ALL=C ls -1)
 for name in $freshNames; do
     [[ -f $kept/$name ]] || continue
     cmp -s "$kept/$name" "$fresh/$name" || problems+=("$kept/$name is not what the tree draws ($fresh/$name)")
+done
+
+# Each is shown: the GIF by the README, every PNG by a picture line of the guide.
+for name in $freshNames; do
+    case $name in
+    *.gif) grep -qF "(docs/pictures/$name)" README.md || problems+=("README.md does not show docs/pictures/$name") ;;
+    *) grep -qF "](pictures/$name)" docs/authors-guide.md || problems+=("docs/authors-guide.md does not show pictures/$name") ;;
+    esac
 done
 
 if (( ${#problems[@]} )); then

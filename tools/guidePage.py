@@ -5,7 +5,8 @@ python3-markdown, so that whatever Python comes first on PATH plays no part.
 Usage: guidePage.py GUIDE.md OUT.html VERSION
 
 - "tables", "fenced_code" and "toc" give the tables, the example blocks, an
-  anchor on every heading and the table of contents at the guide's [TOC].
+  anchor on every heading and the table of contents, which goes where the
+  guide has the line <!-- contents -->.
 - Each line of an example block becomes one line box of its own, the result
   after "->" an unbreakable-looking unit that moves under its command when
   the line does not fit and then wraps inside itself: no example line needs
@@ -52,6 +53,11 @@ p.version { margin-top: 3em; color: #5a5a5a; font-size: 0.9em; }
 """
 
 
+# Where the contents go: a comment, which a Markdown view of the guide (as a
+# repository page shows it) leaves out.
+CONTENTS = "<!-- contents -->"
+
+
 def exampleLines(match):
     """One example block, each line a line box of its own."""
     code = html.unescape(match.group(1))
@@ -91,12 +97,15 @@ def main():
     guide, out, version = sys.argv[1:4]
     with open(guide, encoding="utf-8") as source:
         text = source.read()
-    body = markdown.markdown(
-        text,
+    converter = markdown.Markdown(
         output_format="xhtml",
         extensions=["tables", "fenced_code", "toc"],
         extension_configs={"toc": {"toc_depth": "2-3"}},
     )
+    body = converter.convert(text)
+    if body.count(CONTENTS) != 1:
+        sys.exit("guidePage: the guide must hold the line %s once, where the contents go" % CONTENTS)
+    body = body.replace(CONTENTS, '<p><strong>Contents</strong></p>\n' + converter.toc)
     body = re.sub(r'<pre><code class="language-example">(.*?)</code></pre>', exampleLines, body, flags=re.S)
     body = re.sub(r"<td>.*?</td>", lambda cell: re.sub(r"<code>(hvx_[a-z_]+)</code>", breakableNames, cell.group(0)), body)
     guideDir = os.path.dirname(os.path.abspath(guide))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -25,9 +26,15 @@ struct Tracked {
 // the table stays small and a lookup is a few comparisons.
 std::vector<Tracked> tracked;
 
+// Where the image's entry is or would go; std::less orders any two pointers.
+std::vector<Tracked>::iterator placeOf(const Image* image) {
+    return std::lower_bound(tracked.begin(), tracked.end(), image, [](const Tracked& entry, const Image* key) {
+        return std::less<const Image*>()(entry.image, key);
+    });
+}
+
 Tracked* find(const Image* image) {
-    const auto at = std::lower_bound(tracked.begin(), tracked.end(), image,
-                                     [](const Tracked& entry, const Image* key) { return entry.image < key; });
+    const auto at = placeOf(image);
     return at != tracked.end() && at->image == image ? &*at : nullptr;
 }
 
@@ -135,9 +142,7 @@ void trackImage(const Image* image) {
         retake(*entry);
         return;
     }
-    const auto at = std::lower_bound(tracked.begin(), tracked.end(), image,
-                                     [](const Tracked& entry, const Image* key) { return entry.image < key; });
-    Tracked& entry = *tracked.insert(at, Tracked{image, nullptr, 0, 0, 0, 1, false});
+    Tracked& entry = *tracked.insert(placeOf(image), Tracked{image, nullptr, 0, 0, 0, 1, false});
     retake(entry);
 }
 

@@ -46,6 +46,16 @@ protected:
     static bool flippedVerticallyPerHost(int32_t pictureNumber) {
         return flippedPerHost(pictureNumber, "hvx_is_flipped_vertically");
     }
+
+    // A 4 x 2 picture, rows 1, 2, 3, 4 / 5, 6, 7, 8 over 31 ... 38 (or no
+    // second image), as the stale scenes start from.
+    static Picture* fourByTwo(int32_t number, bool secondMissing = false) {
+        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
+        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
+        standIn::setPixels(picture->secondaryImage, {31, 32, 33, 34, 35, 36, 37, 38});
+        if (secondMissing) picture->secondaryImage = nullptr;
+        return picture;
+    }
 };
 
 // The routines a command called, in order.
@@ -292,9 +302,7 @@ TEST_F(FlipTest, newImagesShownUnderAFlippedNumberAreTheGamesAndTheKeptOnesAreFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         ++number;
-        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
-        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
-        if (c.ownSecondMissing) picture->secondaryImage = nullptr;
+        Picture* picture = fourByTwo(number, c.ownSecondMissing);
         Image* const keptFirst = picture->image;
         Image* const keptSecond = picture->secondaryImage;
         flip(number);
@@ -373,9 +381,7 @@ TEST_F(FlipTest, newImagesAtTheCopiesAddressesAreTheGamesAndTheKeptOnesAreFreed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         ++number;
-        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
-        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
-        standIn::setPixels(picture->secondaryImage, {31, 32, 33, 34, 35, 36, 37, 38});
+        Picture* picture = fourByTwo(number);
         Image* const keptFirst = picture->image;
         Image* const keptSecond = picture->secondaryImage;
         flip(number);
@@ -477,6 +483,28 @@ TEST_F(FlipTest, anImageKeptForBothSlotsIsFreedOnce) {
         EXPECT_EQ(standIn::callCount(Routine::destroyImage), 2u) << "the two copies are freed";
         EXPECT_TRUE(hostSawNothingYet());
         eraseLine({number});
+    }
+}
+
+TEST_F(FlipTest, undoingTheFlipOfAnImageInBothSlotsGivesItBackToBoth) {
+    for (const char* command : {"hvx_flip_picture", "hvx_flip_picture_vertically"}) {
+        SCOPED_TRACE(command);
+        startAfresh();
+        standIn::addPicture(1, 3, 2, 3, 2);
+        Picture* picture = standIn::shareFirstImage(1);
+        Image* const shared = picture->image;
+        comment(command, {1});
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        ASSERT_NE(copies[0], copies[1]) << "set-up: a copy for each slot";
+        standIn::clearCalls();
+
+        comment(command, {1});
+
+        EXPECT_TRUE(picture->image == shared && picture->secondaryImage == shared) << "the image in both slots";
+        EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copies[0]), address(copies[1])}))
+            << "the two copies are freed, the image is not";
+        EXPECT_TRUE(standIn::isLiveImage(shared)) << "alive";
+        EXPECT_TRUE(hostSawNothingYet());
     }
 }
 

@@ -143,6 +143,7 @@ void trackImage(const Image* image) {
         return;
     }
     Tracked& entry = *tracked.insert(placeOf(image), Tracked{image, nullptr, 0, 0, 0, 1, false});
+    imageEvidence::trackedCount = tracked.size();
     retake(entry);
 }
 
@@ -150,6 +151,7 @@ void untrackImage(const Image* image) {
     Tracked* entry = find(image);
     if (entry == nullptr || --entry->holders > 0) return;
     tracked.erase(tracked.begin() + (entry - tracked.data()));
+    imageEvidence::trackedCount = tracked.size();
 }
 
 bool isAsLeft(const Image* image) {
@@ -157,16 +159,23 @@ bool isAsLeft(const Image* image) {
     return entry != nullptr && !entry->lost && matches(*entry);
 }
 
-void aboutToWrite(const Image* image) {
+namespace imageEvidence {
+
+size_t trackedCount = 0;
+
+void aboutToWriteTracked(const Image* image) {
     Tracked* entry = find(image);
     if (entry != nullptr && !entry->lost && !matches(*entry)) entry->lost = true;
 }
 
-void noteWrite(const Image* image) {
+void noteWriteTracked(const Image* image) {
     Tracked* entry = find(image);
     if (entry != nullptr && !entry->lost) retake(*entry);
 }
 
+}  // namespace imageEvidence
+
 void forgetTrackedImages() {
     std::vector<Tracked>().swap(tracked);
+    imageEvidence::trackedCount = 0;
 }

@@ -8,10 +8,11 @@
 // the game has replaced or written into never matches again.
 //
 // The writes of the plugin go between aboutToWrite and noteWrite; for an
-// image that is not tracked both are one lookup in a small sorted table,
-// nothing is hashed.
+// image that is not tracked both are at most one lookup in a small sorted
+// table, and nothing is hashed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/hostRecords.h"
@@ -29,9 +30,21 @@ void untrackImage(const Image* image);
 bool isAsLeft(const Image* image);
 // Around every write of the plugin into an image that may be tracked: an
 // image that is not as the plugin left it before the write stays so for
-// good; one that is has its evidence retaken after.
-void aboutToWrite(const Image* image);
-void noteWrite(const Image* image);
+// good; one that is has its evidence retaken after. While nothing is
+// tracked, as in a game that mirrors no picture, both are one comparison.
+namespace imageEvidence {
+extern size_t trackedCount;
+void aboutToWriteTracked(const Image* image);
+void noteWriteTracked(const Image* image);
+}  // namespace imageEvidence
+
+inline void aboutToWrite(const Image* image) {
+    if (imageEvidence::trackedCount != 0) imageEvidence::aboutToWriteTracked(image);
+}
+
+inline void noteWrite(const Image* image) {
+    if (imageEvidence::trackedCount != 0) imageEvidence::noteWriteTracked(image);
+}
 // At load and unload: forgets every image, giving back the table's memory.
 void forgetTrackedImages();
 

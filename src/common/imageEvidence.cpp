@@ -1,5 +1,7 @@
 #include "common/imageEvidence.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -52,52 +54,67 @@ bool matches(const Tracked& entry) {
            imageFingerprint(image) == entry.fingerprint;
 }
 
-// The fingerprint: four 32-bit lanes, each taking every fourth word of a
-// 16-byte stripe (multiply, rotate, multiply), so that the lanes run side by
-// side; the rest of the bytes go in zero-padded as one more stripe. Two
-// different mixes of the lanes give the two halves.
+// The fingerprint: sixteen 32-bit lanes in four SSE2 registers, each lane
+// taking every sixteenth word of a 64-byte stripe, so that four chains run
+// side by side without waiting on each other; the rest of the bytes go in
+// zero-padded as one more stripe. Each step (exclusive or, rotate, multiply
+// by an odd number) is a one-to-one map of the lane for a given word and of
+// the word for a given lane, so a change in any one word always changes its
+// lane. Two different mixes of the lanes give the two halves.
 constexpr uint32_t prime1 = 2654435761u;
 constexpr uint32_t prime2 = 2246822519u;
 constexpr uint32_t prime3 = 3266489917u;
 constexpr uint32_t prime4 = 668265263u;
 constexpr uint32_t prime5 = 374761393u;
 
+constexpr int laneCount = 16;
+constexpr size_t stripeBytes = laneCount * sizeof(uint32_t);
+
 inline uint32_t rotateLeft(uint32_t value, int by) {
     return (value << by) | (value >> (32 - by));
 }
 
-inline uint32_t mixIn(uint32_t lane, uint32_t word) {
-    return rotateLeft(lane + word * prime2, 13) * prime1;
+// Each 32-bit element times the multiplier, modulo 2^32: SSE2 multiplies
+// the even elements only, so the odd ones are moved down and back.
+inline __m128i times(__m128i value, __m128i multiplier) {
+    const __m128i even = _mm_mul_epu32(value, multiplier);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(value, 32), multiplier);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-inline uint32_t wordAt(const uint8_t* bytes) {
-    uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
+inline __m128i mixedIn(__m128i lanes, const uint8_t* words, __m128i multiplier) {
+    const __m128i mixed = _mm_xor_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words)));
+    return times(_mm_or_si128(_mm_slli_epi32(mixed, 13), _mm_srli_epi32(mixed, 19)), multiplier);
 }
 
 struct Lanes {
-    uint32_t lane[4];
+    uint32_t lane[laneCount];
 };
 
 void absorb(Lanes& lanes, const uint8_t* bytes, size_t count) {
-    const uint8_t* const end = bytes + count / 16 * 16;
-    uint32_t a = lanes.lane[0], b = lanes.lane[1], c = lanes.lane[2], d = lanes.lane[3];
-    for (; bytes != end; bytes += 16) {
-        a = mixIn(a, wordAt(bytes));
-        b = mixIn(b, wordAt(bytes + 4));
-        c = mixIn(c, wordAt(bytes + 8));
-        d = mixIn(d, wordAt(bytes + 12));
+    const __m128i multiplier = _mm_set1_epi32(static_cast<int>(prime1));
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 4));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 8));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 12));
+    const auto stripe = [&](const uint8_t* at) {
+        a = mixedIn(a, at, multiplier);
+        b = mixedIn(b, at + 16, multiplier);
+        c = mixedIn(c, at + 32, multiplier);
+        d = mixedIn(d, at + 48, multiplier);
+    };
+    const uint8_t* const end = bytes + count / stripeBytes * stripeBytes;
+    for (; bytes != end; bytes += stripeBytes) stripe(bytes);
+    if (count % stripeBytes != 0) {
+        uint8_t rest[stripeBytes] = {};
+        std::memcpy(rest, end, count % stripeBytes);
+        stripe(rest);
     }
-    if (count % 16 != 0) {
-        uint8_t stripe[16] = {};
-        std::memcpy(stripe, end, count % 16);
-        a = mixIn(a, wordAt(stripe));
-        b = mixIn(b, wordAt(stripe + 4));
-        c = mixIn(c, wordAt(stripe + 8));
-        d = mixIn(d, wordAt(stripe + 12));
-    }
-    lanes = Lanes{{a, b, c, d}};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 4), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 8), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 12), d);
 }
 
 uint32_t avalanche(uint32_t value) {
@@ -114,17 +131,21 @@ uint32_t avalanche(uint32_t value) {
 uint64_t imageFingerprint(const Image* image) {
     const auto width = static_cast<uint32_t>(image->width);
     const auto height = static_cast<uint32_t>(image->height);
-    Lanes lanes{{prime1 + prime2 + width, prime2 + height, prime3, prime4 - prime1}};
+    Lanes lanes;
+    for (int k = 0; k < laneCount; ++k) lanes.lane[k] = prime4 + static_cast<uint32_t>(k) * prime2;
+    lanes.lane[0] += width;
+    lanes.lane[1] += height;
     absorb(lanes, image->palette, sizeof image->palette);
     if (image->width > 0 && image->height > 0) {
         absorb(lanes, image->pixels, static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
     }
-    const uint32_t* lane = lanes.lane;
-    const uint32_t low = avalanche(rotateLeft(lane[0], 1) + rotateLeft(lane[1], 7) + rotateLeft(lane[2], 12) +
-                                   rotateLeft(lane[3], 18) + width * prime5);
-    const uint32_t high = avalanche((lane[0] ^ rotateLeft(lane[1], 18)) + (lane[2] ^ rotateLeft(lane[3], 7)) * prime5 +
-                                    height * prime4);
-    return uint64_t{high} << 32 | low;
+    uint32_t low = width * prime5;
+    uint32_t high = height * prime4;
+    for (int k = 0; k < laneCount; ++k) {
+        low += rotateLeft(lanes.lane[k], k + 1);
+        high = (high ^ lanes.lane[k]) * prime3 + prime5;
+    }
+    return uint64_t{avalanche(high)} << 32 | avalanche(low);
 }
 
 void reserveTracking(int32_t count) {

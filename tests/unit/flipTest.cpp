@@ -543,30 +543,38 @@ TEST_F(FlipTest, newImagesNothingTellsFromTheCopiesAreTakenForThem) {
 
 // A sheet stepped on a flipped picture after the game has shown new images at
 // the copies' addresses: the step draws into the game's image, and that write
-// of the plugin's does not make the game's images pass for the copies.
+// of the plugin's does not make the game's image pass for the copy, even
+// where the other slot still holds its copy as the plugin left it.
 TEST_F(FlipTest, aStepIntoTheGamesNewImageLeavesItTheGames) {
-    Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
-    standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
-    standIn::setPixels(picture->secondaryImage, std::vector<uint8_t>(8, 0));
-    Image* const kept[] = {picture->image, picture->secondaryImage};
-    flip(1);
-    comment("hvx_create_sprite_sheet", {1, 2, 2});
-    ASSERT_TRUE(standIn::messageBoxes().empty()) << "set-up: a sheet";
-    Image* const copies[] = {picture->image, picture->secondaryImage};
-    standIn::showNewImages(1, 2, 2, 2, 2, standIn::Order::freedFirst);
-    ASSERT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
-        << "set-up: at the copies' addresses";
-    comment("hvx_next_frame", {1});
-    Image* const shown[] = {picture->image, picture->secondaryImage};
-    standIn::clearCalls();
+    for (const bool bothSlots : {true, false}) {
+        SCOPED_TRACE(bothSlots ? "both slots shown anew" : "the first slot shown anew");
+        startAfresh();
+        Picture* picture = fourByTwo(1);
+        Image* const kept[] = {picture->image, picture->secondaryImage};
+        flip(1);
+        comment("hvx_create_sprite_sheet", {1, 2, 2});
+        ASSERT_TRUE(standIn::messageBoxes().empty()) << "set-up: a sheet";
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        if (bothSlots) {
+            standIn::showNewImages(1, 2, 2, 2, 2, standIn::Order::freedFirst);
+        } else {
+            standIn::showNewImage(1, standIn::Slot::image, 2, 2, standIn::Order::freedFirst);
+        }
+        ASSERT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
+            << "set-up: at the copies' addresses";
+        comment("hvx_next_frame", {1});
+        Image* const shown[] = {picture->image, picture->secondaryImage};
+        standIn::clearCalls();
 
-    flip(1);
+        flip(1);
 
-    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(kept[0]), address(kept[1])}))
-        << "the images kept at the first flip are freed";
-    EXPECT_TRUE(standIn::isLiveImage(shown[0]) && standIn::isLiveImage(shown[1])) << "the game's images live on";
-    EXPECT_TRUE(standIn::madeByPlugin(picture->image) && picture->image != shown[0]) << "and are copied";
-    EXPECT_TRUE(flippedPerHost(1)) << "flipped anew";
+        EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(kept[0]), address(kept[1])}))
+            << "the images kept at the first flip are freed";
+        EXPECT_TRUE(standIn::isLiveImage(shown[0]) && standIn::isLiveImage(shown[1])) << "what the picture held lives";
+        EXPECT_TRUE(standIn::madeByPlugin(picture->image) && picture->image != shown[0]) << "and is copied";
+        EXPECT_TRUE(flippedPerHost(1)) << "flipped anew";
+        EXPECT_TRUE(hostSawNothingYet());
+    }
 }
 
 // The plugin's own writes into its copies never make a flip entry stale: a

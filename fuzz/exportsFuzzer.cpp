@@ -184,6 +184,10 @@ void addPicture(FuzzedDataProvider& data, int32_t key) {
     if ((shape & 0x07) == 1) picture->image = nullptr;
     if ((shape & 0x38) == 0x08) picture->secondaryImage = nullptr;
     if ((shape & 0xC0) == 0x40) picture->maskFlag = data.ConsumeIntegral<uint8_t>();
+    // Sometimes one image in both slots, as a host may keep it.
+    if (picture->image && picture->secondaryImage && data.ConsumeIntegralInRange(0, 5) == 0) {
+        standIn::shareFirstImage(key);
+    }
     // Rarely a record whose own number differs from the one it was found by.
     if (data.ConsumeIntegralInRange(0, 15) == 0) picture->number = pick(data, pictureNumberPool, std::size(pictureNumberPool));
     scene.pictureKeys.insert(key);
@@ -292,18 +296,20 @@ struct Snapshot {
     size_t boxes;
 };
 
+// A place with two slots holds an image in both of them as one place does.
+void holdPair(std::vector<const Image*>& held, const Image* first, const Image* second) {
+    if (first) held.push_back(first);
+    if (second && second != first) held.push_back(second);
+}
+
 std::vector<const Image*> heldImages() {
     std::vector<const Image*> held;
     for (int32_t key : scene.pictureKeys) {
         const Picture* picture = standIn::picture(key);
-        if (picture->image) held.push_back(picture->image);
-        if (picture->secondaryImage) held.push_back(picture->secondaryImage);
+        holdPair(held, picture->image, picture->secondaryImage);
     }
     for (const auto& entry : sheetTable) held.push_back(entry.second.sheetImage);
-    for (const auto& entry : flipTable) {
-        if (entry.second.savedImage) held.push_back(entry.second.savedImage);
-        if (entry.second.savedSecondaryImage) held.push_back(entry.second.savedSecondaryImage);
-    }
+    for (const auto& entry : flipTable) holdPair(held, entry.second.savedImage, entry.second.savedSecondaryImage);
     for (const Image* image : scene.leftToHost) held.push_back(image);
     return held;
 }
@@ -398,10 +404,9 @@ void checkImages(const Snapshot& before, const Allowance& allowed,
     for (const auto& entry : before.images) {
         const Image* image = entry.first;
         const ImageSnapshot& shot = entry.second;
-        if (!standIn::isLiveImage(image)) {
-            require(destroyed.count(image) != 0, "an image vanished without destroyImage");
-            continue;
-        }
+        // A freed image's address may already hold an image the call made.
+        if (destroyed.count(image) != 0) continue;
+        require(standIn::isLiveImage(image), "an image vanished without destroyImage");
         const bool resized = allowed.resizesImages && (image == first || image == second);
         const bool marked = allowed.resizesImages && image == second;
         const auto* bytes = reinterpret_cast<const uint8_t*>(image);
@@ -928,6 +933,14 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     checkOwnership();
 }
 
+// A palette no image of the stand-in's has but this one: its first byte 0
+// (which no new image's palette has), then the image's serial.
+void stampPalette(Image* image) {
+    const uint32_t serial = standIn::imageSerial(image);
+    image->palette[0] = 0;
+    std::memcpy(image->palette + 1, &serial, sizeof serial);
+}
+
 // The host shows new images in a picture without erasing it first, freeing
 // the images the picture held; the plugin is not told. A flip of that number
 // now keeps images no picture holds.
@@ -944,13 +957,33 @@ void hostShowsNewImages(FuzzedDataProvider& data) {
         std::advance(key, data.ConsumeIntegralInRange<size_t>(0, scene.pictureKeys.size() - 1));
     }
     const int32_t number = *key;
-    Picture* picture = standIn::showNewImages(number, pick(data, sizePool, std::size(sizePool)),
-                                              pick(data, sizePool, std::size(sizePool)),
-                                              pick(data, sizePool, std::size(sizePool)),
-                                              pick(data, sizePool, std::size(sizePool)));
-    // The first image is always there, so that the picture never holds what a
-    // flip of two missing images gave it; the second may be missing.
-    if (data.ConsumeIntegralInRange(0, 3) == 0) picture->secondaryImage = nullptr;
+    // Freed first, a real allocator gives the new images the old ones'
+    // addresses and pixel blocks wherever the sizes match.
+    const auto order = data.ConsumeBool() ? standIn::Order::freedFirst : standIn::Order::madeFirst;
+    const int slots = data.ConsumeIntegralInRange(0, 3);
+    Picture* picture = standIn::picture(number);
+    if (slots >= 2) {
+        const auto slot = slots == 2 ? standIn::Slot::image : standIn::Slot::secondaryImage;
+        standIn::showNewImage(number, slot, pick(data, sizePool, std::size(sizePool)),
+                              pick(data, sizePool, std::size(sizePool)), order);
+    } else {
+        standIn::showNewImages(number, pick(data, sizePool, std::size(sizePool)),
+                               pick(data, sizePool, std::size(sizePool)), pick(data, sizePool, std::size(sizePool)),
+                               pick(data, sizePool, std::size(sizePool)), order);
+        // The first image is always there, so that the picture never holds
+        // what a flip of two missing images gave it; the second may be
+        // missing, or the first image in both slots.
+        const int second = data.ConsumeIntegralInRange(0, 7);
+        if (second <= 1) picture->secondaryImage = nullptr;
+        if (second == 2) standIn::shareFirstImage(number);
+    }
+    // Every image the game shows has a palette of its own, so that it
+    // differs from any copy in something the plugin can see: where nothing
+    // does, the plugin cannot tell them apart (a unit test shows what it
+    // does then), and the model could not say which reading is right.
+    for (Image* image : {picture->image, picture->secondaryImage}) {
+        if (image != nullptr && !standIn::madeByPlugin(image)) stampPalette(image);
+    }
     const auto flip = scene.flips.find(number);
     if (flip != scene.flips.end()) flip->second.shownAnew = true;
     checkHostSawNothing();

@@ -1,4 +1,5 @@
 #include "common/hostObjects.h"
+#include "common/imageEvidence.h"
 #include "common/parameters.h"
 #include "effects/effectCommands.h"
 #include "effects/flipTable.h"
@@ -8,13 +9,33 @@ FlipTable flipTable;
 
 namespace {
 
+// Frees the images two holders hold and empties both: an image in both is
+// freed once.
+void freeEach(Image** first, Image** second) {
+    if (*second == *first) *second = nullptr;
+    freeImage(first);
+    freeImage(second);
+}
+
+void untrackCopies(const FlipRecord& record) {
+    untrackImage(record.copyImage);
+    untrackImage(record.copySecondaryImage);
+}
+
 // Frees the copies the picture shows and gives it the images the entry kept.
 void restoreImages(Picture* picture, FlipTable::iterator entry) {
-    freeImage(&picture->image);
-    freeImage(&picture->secondaryImage);
+    untrackCopies(entry->second);
+    freeEach(&picture->image, &picture->secondaryImage);
     picture->image = entry->second.savedImage;
     picture->secondaryImage = entry->second.savedSecondaryImage;
     flipTable.erase(entry);
+}
+
+// Whether a slot holds the copy it was given, as the plugin last left it. The
+// address alone does not tell: a freed copy's address is the first a real
+// allocator hands out again, to the game's next image of that size.
+bool holdsCopy(const Image* held, const Image* copy) {
+    return held == copy && (copy == nullptr || isAsLeft(copy));
 }
 
 // The game can show new images under a flipped number without erasing the
@@ -22,12 +43,13 @@ void restoreImages(Picture* picture, FlipTable::iterator entry) {
 // entry's kept images then belong to no picture any more, and the picture's
 // new images are the game's.
 bool isStale(const Picture* picture, const FlipRecord& record) {
-    return picture->image != record.copyImage || picture->secondaryImage != record.copySecondaryImage;
+    return !holdsCopy(picture->image, record.copyImage) ||
+           !holdsCopy(picture->secondaryImage, record.copySecondaryImage);
 }
 
+// One image may have been kept for both slots.
 void freeKeptImages(FlipRecord& record) {
-    freeImage(&record.savedImage);
-    freeImage(&record.savedSecondaryImage);
+    freeEach(&record.savedImage, &record.savedSecondaryImage);
 }
 
 // A missing image stays missing.
@@ -65,16 +87,20 @@ void flipIn(const ParsedComment* comment, Mirroring direction) {
         // The picture holds the plugin's copies: they turn in place.
         mirrorOrMissing(picture->image, direction);
         mirrorOrMissing(picture->secondaryImage, direction);
+        noteWrite(picture->image);
+        noteWrite(picture->secondaryImage);
         record.mirrorings = static_cast<uint8_t>(record.mirrorings ^ direction);
         return;
     }
+    // The room to track the copies, and the entry, come first: if either
+    // cannot be had, nothing has changed yet.
+    reserveTracking(2);
     if (entry != flipTable.end()) {
         // Stale: the new images are flipped as if the picture had never been
-        // flipped. The entry is used again for them, so nothing need be
-        // allocated.
+        // flipped. The entry is used again for them.
         freeKeptImages(entry->second);
+        untrackCopies(entry->second);
     } else {
-        // The entry comes first: if it cannot be stored, nothing has changed yet.
         entry = flipTable.emplace(pictureNumber, FlipRecord{}).first;
     }
     FlipRecord& record = entry->second;
@@ -84,6 +110,8 @@ void flipIn(const ParsedComment* comment, Mirroring direction) {
     picture->secondaryImage = copyOrMissing(record.savedSecondaryImage, picture->maskFlag, direction);
     record.copyImage = picture->image;
     record.copySecondaryImage = picture->secondaryImage;
+    trackImage(record.copyImage);
+    trackImage(record.copySecondaryImage);
     record.mirrorings = direction;
 }
 
@@ -91,6 +119,7 @@ void flipIn(const ParsedComment* comment, Mirroring direction) {
 
 void resetFlipTable() {
     flipTable.clear();
+    forgetTrackedImages();
 }
 
 void unflipPicture(int32_t pictureNumber) {
@@ -102,6 +131,7 @@ void unflipPicture(int32_t pictureNumber) {
     if (isStale(picture, entry->second)) {
         // The picture and the images the game showed in it stay as they are.
         freeKeptImages(entry->second);
+        untrackCopies(entry->second);
         flipTable.erase(entry);
         return;
     }

@@ -18,8 +18,10 @@ enum Mirroring : uint8_t {
 struct FlipRecord {
     Image* savedImage;           // the picture's Picture.image before the flip
     Image* savedSecondaryImage;  // the picture's Picture.secondaryImage before the flip
-    // The copies the flip gave the picture (null for a missing image). A
-    // picture that holds anything else was shown anew by the game.
+    // The copies the flip gave the picture (null for a missing image),
+    // tracked with the evidence of common/imageEvidence.h. A picture that
+    // holds anything else, or these no longer as the plugin left them, was
+    // shown anew by the game.
     Image* copyImage;
     Image* copySecondaryImage;
     uint8_t mirrorings;  // Mirroring bits; never 0 while the entry exists
@@ -36,7 +38,7 @@ void resetFlipTable();
 
 // Frees the mirrored copies and gives the picture its own images back. An
 // entry whose picture no longer holds its copies is dropped, its kept images
-// freed, and the picture left alone.
+// freed (each once, whichever slots held it), and the picture left alone.
 void unflipPicture(int32_t pictureNumber);
 // Whether the picture's entry includes left to right, or top to bottom.
 bool isFlipped(int32_t pictureNumber);

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "common/hostObjects.h"
+#include "common/imageEvidence.h"
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "pixels/imageOps.h"
@@ -16,6 +17,7 @@ namespace {
 // cell comes through here.
 void showCell(Picture* picture, const SpriteSheet& sheet) {
     if (picture->image == nullptr) return;
+    aboutToWrite(picture->image);
     if (sheet.mirrored) {
         clearAndDrawMirrored(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
                              sheet.frameHeight);
@@ -23,6 +25,7 @@ void showCell(Picture* picture, const SpriteSheet& sheet) {
         clearAndDraw(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
                      sheet.frameHeight);
     }
+    noteWrite(picture->image);
 }
 
 // The picture and its sheet, or null after reporting that it has none.

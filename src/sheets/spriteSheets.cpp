@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "common/hostObjects.h"
+#include "common/imageEvidence.h"
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "host/hostRoutines.h"
@@ -86,6 +87,9 @@ void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth
     Image* sheetImage = createImage(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     copyPalette(sheetImage, first->palette);
     sheetImage->maskFlag = 0;
+    // The picture's images are resized and drawn into below.
+    aboutToWrite(first);
+    aboutToWrite(second);
     // Both images go to the top of the sheet, the second over the first.
     drawImage(sheetImage, 0, 0, first, 0, 0, first->width, first->height, 0);
     if (second != nullptr) {
@@ -96,6 +100,8 @@ void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth
     setImageSize(first, frameWidth, frameHeight);
     // Not cleared first: where the cell has index 0 the resized image shows through.
     drawImage(first, 0, 0, sheetImage, 0, 0, frameWidth, frameHeight, 0);
+    noteWrite(first);
+    noteWrite(second);
     sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage, artworkHeight};
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <tuple>
 #include <type_traits>
@@ -55,6 +56,9 @@ struct Planted {
 
 struct State {
     std::map<uint8_t*, Block> blocks;  // by payload address
+    // The last freed block, heading a list of every freed block from the
+    // newest (see takeFreed). A block on it is not live.
+    uint8_t* freed = nullptr;
     std::map<const Image*, ImageInfo> images;
     std::map<int32_t, Picture*> pictures;
     std::vector<Planted> planted;
@@ -128,10 +132,55 @@ void checkBlock(uint8_t* payload, Block& block) {
                      static_cast<void*>(payload), static_cast<unsigned>(block.size)));
 }
 
+// A freed block keeps this in its payload; a byte that differs when the
+// block is handed out again was written after the free.
+constexpr uint8_t freedFill = 0xDD;
+
+// Freed blocks are not given back to the system: the next request of the
+// same size takes the block of that size freed last, as real allocators hand
+// a freed address straight back. The list runs through the blocks' own front
+// guards (the next block's payload, then the size), so that freeing
+// allocates nothing, as the host's free does not.
+struct FreedLink {
+    uint8_t* next;
+    size_t size;
+};
+static_assert(sizeof(FreedLink) <= guardSize, "the link fits the front guard");
+
+FreedLink& linkOf(uint8_t* payload) { return *reinterpret_cast<FreedLink*>(rawOf(payload)); }
+
+void keepFreed(uint8_t* payload, size_t size) {
+    std::memset(payload, freedFill, size);
+    linkOf(payload) = FreedLink{state().freed, size};
+    state().freed = payload;
+}
+
+// The payload of the last block of this size that was freed, if any.
+uint8_t* takeFreed(size_t size) {
+    for (uint8_t** holder = &state().freed; *holder != nullptr; holder = &linkOf(*holder).next) {
+        uint8_t* payload = *holder;
+        if (linkOf(payload).size != size) continue;
+        *holder = linkOf(payload).next;
+        for (size_t i = 0; i < size; ++i) {
+            if (payload[i] != freedFill) {
+                violation(format("a block of %u bytes at %p was written after it was freed",
+                                 static_cast<unsigned>(size), static_cast<void*>(payload)));
+                break;
+            }
+        }
+        return payload;
+    }
+    return nullptr;
+}
+
 uint8_t* allocate(size_t size, BlockKind kind, const std::string& label, uint8_t fill) {
-    auto* raw = static_cast<uint8_t*>(std::malloc(size + 2 * guardSize));
-    if (raw == nullptr) platform::fail("out of memory");
-    uint8_t* payload = raw + guardSize;
+    uint8_t* payload = takeFreed(size);
+    if (payload == nullptr) {
+        auto* raw = static_cast<uint8_t*>(std::malloc(size + 2 * guardSize));
+        if (raw == nullptr) platform::fail("out of memory");
+        payload = raw + guardSize;
+    }
+    uint8_t* raw = rawOf(payload);
     for (size_t i = 0; i < guardSize; ++i) {
         raw[i] = guardByte(i);
         payload[size + i] = guardByte(i);
@@ -156,7 +205,7 @@ void release(void* payload, const char* context) {
         return;
     }
     checkBlock(found->first, found->second);
-    std::free(rawOf(found->first));
+    keepFreed(found->first, found->second.size);
     state().blocks.erase(found);
 }
 
@@ -468,6 +517,11 @@ void reset() {
     // Nothing is checked here: a test that cares calls checkGuards first.
     for (auto& entry : current.blocks) std::free(rawOf(entry.first));
     current.blocks.clear();
+    while (current.freed != nullptr) {
+        uint8_t* payload = current.freed;
+        current.freed = linkOf(payload).next;
+        std::free(rawOf(payload));
+    }
     current.images.clear();
     current.pictures.clear();
     current.calls.clear();
@@ -529,6 +583,18 @@ Image* newHostImage(int32_t width, int32_t height) {
     return image;
 }
 
+namespace {
+
+// The game letting go of the images that slots held: each live one is freed
+// once, however many of the slots held it, whoever made it.
+void freeSlots(std::initializer_list<Image*> images, const char* context) {
+    for (Image* image : images) {
+        if (isLiveImage(image)) destroyLiveImage(image, context);
+    }
+}
+
+}  // namespace
+
 Picture* addPicture(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
                     int32_t secondaryHeight) {
     removePicture(number);
@@ -564,9 +630,7 @@ void removePicture(int32_t number) {
     auto found = state().pictures.find(number);
     if (found == state().pictures.end()) return;
     Picture* record = found->second;
-    for (Image* image : {record->image, record->secondaryImage}) {
-        if (isLiveImage(image)) destroyLiveImage(image, "removePicture");
-    }
+    freeSlots({record->image, record->secondaryImage}, "removePicture");
     release(record, "removePicture");
     state().pictures.erase(found);
 }
@@ -584,15 +648,42 @@ void movePicture(int32_t from, int32_t to) {
 }
 
 Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
-                       int32_t secondaryHeight) {
+                       int32_t secondaryHeight, Order order) {
     Picture* record = picture(number);
     if (record == nullptr) return nullptr;
+    if (order == Order::freedFirst) {
+        // The second goes first, so that the first new image takes the old
+        // first one's address (the last freed is the first handed back).
+        freeSlots({record->secondaryImage, record->image}, "showNewImages");
+        record->image = newHostImage(width, height);
+        record->secondaryImage = newHostImage(secondaryWidth, secondaryHeight);
+        return record;
+    }
     Image* const old[] = {record->image, record->secondaryImage};
     record->image = newHostImage(width, height);
     record->secondaryImage = newHostImage(secondaryWidth, secondaryHeight);
-    for (Image* image : old) {
-        if (isLiveImage(image)) destroyLiveImage(image, "showNewImages");
-    }
+    freeSlots({old[0], old[1]}, "showNewImages");
+    return record;
+}
+
+Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, Order order) {
+    Picture* record = picture(number);
+    if (record == nullptr) return nullptr;
+    Image*& held = slot == Slot::image ? record->image : record->secondaryImage;
+    Image* const old = held;
+    // An image the other slot holds too stays for that slot.
+    const bool stillHeld = (slot == Slot::image ? record->secondaryImage : record->image) == old;
+    if (order == Order::freedFirst && !stillHeld) freeSlots({old}, "showNewImage");
+    held = newHostImage(width, height);
+    if (order == Order::madeFirst && !stillHeld) freeSlots({old}, "showNewImage");
+    return record;
+}
+
+Picture* shareFirstImage(int32_t number) {
+    Picture* record = picture(number);
+    if (record == nullptr) return nullptr;
+    if (record->secondaryImage != record->image) freeSlots({record->secondaryImage}, "shareFirstImage");
+    record->secondaryImage = record->image;
     return record;
 }
 

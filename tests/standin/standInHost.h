@@ -98,11 +98,23 @@ void removePicture(int32_t number);
 void movePicture(int32_t from, int32_t to);
 // The game showing new artwork under the number without erasing the picture
 // first, which the plugin is not told of: two new host images (filled like
-// addPicture's) go into the picture's slots, then the live images the slots
-// held are freed, whoever made them. The new images are made before the old
-// ones go, so they never take their addresses. Null when there is no picture.
+// addPicture's) go into the picture's slots, and the live images the slots
+// held are freed, whoever made them, each once. Made first, the new images
+// never take the old ones' addresses; freed first, the allocator hands the
+// old addresses straight back (an image, and its pixel block, of the same
+// size as the one freed from the same slot takes its address). Null when
+// there is no picture.
+enum class Order { madeFirst, freedFirst };
 Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t secondaryWidth,
-                       int32_t secondaryHeight);
+                       int32_t secondaryHeight, Order order = Order::madeFirst);
+// The same for one slot only; the other keeps its image (an image both slots
+// held stays live for the other).
+enum class Slot { image, secondaryImage };
+Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, Order order);
+// The game putting one image in both slots: the picture's first image goes
+// into its second slot too, and the image the second slot held is freed.
+// Null when there is no picture.
+Picture* shareFirstImage(int32_t number);
 
 // A host-owned image, as the host would hold in a picture slot.
 Image* newHostImage(int32_t width, int32_t height);

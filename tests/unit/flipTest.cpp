@@ -46,6 +46,16 @@ protected:
     static bool flippedVerticallyPerHost(int32_t pictureNumber) {
         return flippedPerHost(pictureNumber, "hvx_is_flipped_vertically");
     }
+
+    // A 4 x 2 picture, rows 1, 2, 3, 4 / 5, 6, 7, 8 over 31 ... 38 (or no
+    // second image), as the stale scenes start from.
+    static Picture* fourByTwo(int32_t number, bool secondMissing = false) {
+        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
+        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
+        standIn::setPixels(picture->secondaryImage, {31, 32, 33, 34, 35, 36, 37, 38});
+        if (secondMissing) picture->secondaryImage = nullptr;
+        return picture;
+    }
 };
 
 // The routines a command called, in order.
@@ -292,9 +302,7 @@ TEST_F(FlipTest, newImagesShownUnderAFlippedNumberAreTheGamesAndTheKeptOnesAreFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         ++number;
-        Picture* picture = standIn::addPicture(number, 4, 2, 4, 2);
-        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
-        if (c.ownSecondMissing) picture->secondaryImage = nullptr;
+        Picture* picture = fourByTwo(number, c.ownSecondMissing);
         Image* const keptFirst = picture->image;
         Image* const keptSecond = picture->secondaryImage;
         flip(number);
@@ -341,6 +349,297 @@ TEST_F(FlipTest, newImagesShownUnderAFlippedNumberAreTheGamesAndTheKeptOnesAreFr
                 << "flipping back gives the picture the new images, kept by the new flip";
             EXPECT_EQ(standIn::callCount(Routine::destroyImage), 2u) << "only the two new copies are freed";
         }
+    }
+}
+
+
+// The game freeing the copies before it makes its new images: a real
+// allocator hands the freed addresses straight back, so the new images sit at
+// the copies' addresses, with the copies' pixel blocks. They are the game's
+// all the same, whichever slots were shown anew.
+TEST_F(FlipTest, newImagesAtTheCopiesAddressesAreTheGamesAndTheKeptOnesAreFreed) {
+    enum Action { flipAgain, flipTheOtherWay, erase };
+    enum Replaced { bothSlots, firstSlot, secondSlot };
+    struct Case {
+        const char* context;
+        Action action;
+        Replaced replaced;
+    };
+    const Case cases[] = {
+        {"both slots, then hvx_flip_picture", flipAgain, bothSlots},
+        {"both slots, then hvx_flip_picture_vertically", flipTheOtherWay, bothSlots},
+        {"both slots, then the erase line", erase, bothSlots},
+        {"the first slot, then hvx_flip_picture", flipAgain, firstSlot},
+        {"the first slot, then the erase line", erase, firstSlot},
+        {"the second slot, then hvx_flip_picture", flipAgain, secondSlot},
+        {"the second slot, then hvx_flip_picture_vertically", flipTheOtherWay, secondSlot},
+        {"the second slot, then the erase line", erase, secondSlot},
+    };
+    const std::vector<uint8_t> shownFirst = {11, 12, 13, 14, 15, 16, 17, 18};
+    const std::vector<uint8_t> shownSecond = {21, 22, 23, 24, 25, 26, 27, 28};
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        ++number;
+        Picture* picture = fourByTwo(number);
+        Image* const keptFirst = picture->image;
+        Image* const keptSecond = picture->secondaryImage;
+        flip(number);
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        const auto order = standIn::Order::freedFirst;
+        if (c.replaced == bothSlots) standIn::showNewImages(number, 4, 2, 4, 2, order);
+        if (c.replaced == firstSlot) standIn::showNewImage(number, standIn::Slot::image, 4, 2, order);
+        if (c.replaced == secondSlot) standIn::showNewImage(number, standIn::Slot::secondaryImage, 4, 2, order);
+        if (c.replaced != secondSlot) standIn::setPixels(picture->image, shownFirst);
+        if (c.replaced != firstSlot) standIn::setPixels(picture->secondaryImage, shownSecond);
+        ASSERT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
+            << "set-up: the slots hold images at the copies' addresses";
+        Image* const held[] = {picture->image, picture->secondaryImage};
+        const std::vector<uint8_t> before[] = {standIn::pixels(held[0]), standIn::pixels(held[1])};
+        standIn::clearCalls();
+
+        if (c.action == erase) {
+            EXPECT_TRUE(eraseLine({number})) << "the erase line is the host's";
+        } else {
+            EXPECT_FALSE(comment(c.action == flipAgain ? "hvx_flip_picture" : "hvx_flip_picture_vertically",
+                                 {double(number)}))
+                << "the comment is the plugin's";
+        }
+
+        EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(keptFirst), address(keptSecond)}))
+            << "exactly the images kept at the first flip are freed";
+        for (int slot = 0; slot < 2; ++slot) {
+            SCOPED_TRACE(slot == 0 ? "first slot" : "second slot");
+            const bool lives = standIn::isLiveImage(held[slot]);
+            EXPECT_TRUE(lives) << "what the picture held lives on";
+            if (lives) EXPECT_EQ(standIn::pixels(held[slot]), before[slot]) << "and is not written";
+            Image* const now = slot == 0 ? picture->image : picture->secondaryImage;
+            if (c.action == erase) {
+                EXPECT_EQ(now, held[slot]) << "the erase line leaves the picture as it is";
+                continue;
+            }
+            EXPECT_TRUE(standIn::madeByPlugin(now) && now != held[slot]) << "a new copy";
+            if (standIn::isLiveImage(now)) EXPECT_EQ(standIn::pixels(now),
+                      c.action == flipAgain ? mirrored(before[slot], 4, 2) : upsideDown(before[slot], 4, 2))
+                << "of what the picture held, flipped";
+        }
+        EXPECT_EQ(flippedPerHost(number), c.action == flipAgain) << "hvx_is_flipped";
+        EXPECT_EQ(flippedVerticallyPerHost(number), c.action == flipTheOtherWay) << "hvx_is_flipped_vertically";
+        EXPECT_TRUE(hostSawNothingYet());
+    }
+}
+
+// One image in both slots, flipped, then the game shows new images: the
+// image kept for both slots is freed once.
+TEST_F(FlipTest, anImageKeptForBothSlotsIsFreedOnce) {
+    struct Case {
+        const char* context;
+        const char* action;  // a command, or "erase"
+        standIn::Order order;
+        bool newImageShared;  // the game's new images are one image in both slots too
+    };
+    const Case cases[] = {
+        {"made first, then hvx_flip_picture", "hvx_flip_picture", standIn::Order::madeFirst, false},
+        {"freed first, then hvx_flip_picture_vertically", "hvx_flip_picture_vertically",
+         standIn::Order::freedFirst, false},
+        {"made first, then the erase line", "erase", standIn::Order::madeFirst, false},
+        {"freed first, then the erase line", "erase", standIn::Order::freedFirst, false},
+        {"a new shared image, then hvx_flip_picture", "hvx_flip_picture", standIn::Order::freedFirst, true},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        ++number;
+        standIn::addPicture(number, 4, 2, 4, 2);
+        Picture* picture = standIn::shareFirstImage(number);
+        Image* const shared = picture->image;
+        flip(number);
+        ASSERT_TRUE(standIn::madeByPlugin(picture->image) && standIn::madeByPlugin(picture->secondaryImage) &&
+                    picture->image != picture->secondaryImage)
+            << "set-up: two copies";
+        standIn::showNewImages(number, 3, 2, 3, 2, c.order);
+        if (c.newImageShared) standIn::shareFirstImage(number);
+        Image* const shown[] = {picture->image, picture->secondaryImage};
+        standIn::clearCalls();
+
+        if (std::string(c.action) == "erase") {
+            eraseLine({number});
+        } else {
+            comment(c.action, {double(number)});
+        }
+
+        EXPECT_EQ(destroyedImages(), std::vector<uint32_t>{address(shared)}) << "the kept image, freed once";
+        EXPECT_TRUE(hostSawNothingYet());
+        if (std::string(c.action) == "erase") {
+            EXPECT_TRUE(picture->image == shown[0] && picture->secondaryImage == shown[1]) << "the game's images";
+            continue;
+        }
+        EXPECT_TRUE(standIn::madeByPlugin(picture->image) && standIn::madeByPlugin(picture->secondaryImage))
+            << "copies of the game's images";
+        standIn::clearCalls();
+        comment(c.action, {double(number)});
+        EXPECT_TRUE(picture->image == shown[0] && picture->secondaryImage == shown[1])
+            << "undone, the picture holds the game's images again";
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), 2u) << "the two copies are freed";
+        EXPECT_TRUE(hostSawNothingYet());
+        eraseLine({number});
+    }
+}
+
+TEST_F(FlipTest, undoingTheFlipOfAnImageInBothSlotsGivesItBackToBoth) {
+    for (const char* command : {"hvx_flip_picture", "hvx_flip_picture_vertically"}) {
+        SCOPED_TRACE(command);
+        startAfresh();
+        standIn::addPicture(1, 3, 2, 3, 2);
+        Picture* picture = standIn::shareFirstImage(1);
+        Image* const shared = picture->image;
+        comment(command, {1});
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        ASSERT_NE(copies[0], copies[1]) << "set-up: a copy for each slot";
+        standIn::clearCalls();
+
+        comment(command, {1});
+
+        EXPECT_TRUE(picture->image == shared && picture->secondaryImage == shared) << "the image in both slots";
+        EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copies[0]), address(copies[1])}))
+            << "the two copies are freed, the image is not";
+        EXPECT_TRUE(standIn::isLiveImage(shared)) << "alive";
+        EXPECT_TRUE(hostSawNothingYet());
+    }
+}
+
+// Where nothing the plugin can see tells the game's new images from the
+// copies (the same sizes, palettes and pixels at the same addresses, as a
+// left-right symmetric artwork shown again gives), the plugin takes them for
+// its copies: the flip is undone and the images kept at the flip come back,
+// showing the same pixels as the sound reading would.
+TEST_F(FlipTest, newImagesNothingTellsFromTheCopiesAreTakenForThem) {
+    const std::vector<uint8_t> symmetric = {1, 2, 2, 1, 3, 4, 4, 3};
+    Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
+    standIn::setPixels(picture->image, symmetric);
+    standIn::setPixels(picture->secondaryImage, symmetric);
+    fillPalette(picture->image, 40);
+    fillPalette(picture->secondaryImage, 40);
+    Image* const kept[] = {picture->image, picture->secondaryImage};
+    flip(1);
+    Image* const copies[] = {picture->image, picture->secondaryImage};
+    standIn::showNewImages(1, 4, 2, 4, 2, standIn::Order::freedFirst);
+    ASSERT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
+        << "set-up: at the copies' addresses";
+    for (Image* image : {picture->image, picture->secondaryImage}) {
+        standIn::setPixels(image, symmetric);
+        fillPalette(image, 40);
+    }
+    standIn::clearCalls();
+
+    flip(1);
+
+    EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(copies[0]), address(copies[1])}))
+        << "the images at the copies' addresses are freed as copies";
+    EXPECT_TRUE(picture->image == kept[0] && picture->secondaryImage == kept[1]) << "the kept images are back";
+    EXPECT_EQ(standIn::pixels(picture->image), symmetric) << "showing what the new images showed";
+    EXPECT_FALSE(flippedPerHost(1)) << "not flipped";
+}
+
+// A sheet stepped on a flipped picture after the game has shown new images at
+// the copies' addresses: the step draws into the game's image, and that write
+// of the plugin's does not make the game's image pass for the copy, even
+// where the other slot still holds its copy as the plugin left it.
+TEST_F(FlipTest, aStepIntoTheGamesNewImageLeavesItTheGames) {
+    for (const bool bothSlots : {true, false}) {
+        SCOPED_TRACE(bothSlots ? "both slots shown anew" : "the first slot shown anew");
+        startAfresh();
+        Picture* picture = fourByTwo(1);
+        Image* const kept[] = {picture->image, picture->secondaryImage};
+        flip(1);
+        comment("hvx_create_sprite_sheet", {1, 2, 2});
+        ASSERT_TRUE(standIn::messageBoxes().empty()) << "set-up: a sheet";
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        if (bothSlots) {
+            standIn::showNewImages(1, 2, 2, 2, 2, standIn::Order::freedFirst);
+        } else {
+            standIn::showNewImage(1, standIn::Slot::image, 2, 2, standIn::Order::freedFirst);
+        }
+        ASSERT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
+            << "set-up: at the copies' addresses";
+        comment("hvx_next_frame", {1});
+        Image* const shown[] = {picture->image, picture->secondaryImage};
+        standIn::clearCalls();
+
+        flip(1);
+
+        EXPECT_EQ(destroyedImages(), (std::vector<uint32_t>{address(kept[0]), address(kept[1])}))
+            << "the images kept at the first flip are freed";
+        EXPECT_TRUE(standIn::isLiveImage(shown[0]) && standIn::isLiveImage(shown[1])) << "what the picture held lives";
+        EXPECT_TRUE(standIn::madeByPlugin(picture->image) && picture->image != shown[0]) << "and is copied";
+        EXPECT_TRUE(flippedPerHost(1)) << "flipped anew";
+        EXPECT_TRUE(hostSawNothingYet());
+    }
+}
+
+// The plugin's own writes into its copies never make a flip entry stale: a
+// flipped picture made into a sheet and stepped every way is still flipped,
+// and flipping or erasing it does what it did before any step.
+TEST_F(FlipTest, stepsOnAFlippedSheetKeepTheFlip) {
+    struct Case {
+        const char* context;
+        std::vector<std::pair<const char*, std::vector<double>>> steps;
+        const char* action;  // a command, or "erase"
+    };
+    const std::vector<std::pair<const char*, std::vector<double>>> everyStep = {
+        {"hvx_next_frame", {1}},
+        {"hvx_flip_sprite_sheet", {1}},
+        {"hvx_next_frame_in_sheet", {1}},
+        {"hvx_previous_frame_in_sheet", {1}},
+        {"hvx_jump_to_frame", {1, 1, 0}},
+        {"hvx_previous_frame", {1}},
+    };
+    const Case cases[] = {
+        {"no step, then hvx_flip_picture", {}, "hvx_flip_picture"},
+        {"every step, then hvx_flip_picture", everyStep, "hvx_flip_picture"},
+        {"every step, then hvx_flip_picture_vertically", everyStep, "hvx_flip_picture_vertically"},
+        {"every step, then the erase line", everyStep, "erase"},
+        {"a mirrored step, then hvx_flip_picture", {{"hvx_flip_sprite_sheet", {1}}}, "hvx_flip_picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        startAfresh();
+        Picture* picture = standIn::addPicture(1, 4, 2, 4, 2);
+        standIn::setPixels(picture->image, {1, 2, 3, 4, 5, 6, 7, 8});
+        Image* const kept[] = {picture->image, picture->secondaryImage};
+        const std::vector<uint8_t> keptPixels = standIn::pixels(kept[0]);
+        flip(1);
+        comment("hvx_create_sprite_sheet", {1, 2, 2});
+        ASSERT_TRUE(standIn::messageBoxes().empty()) << "set-up: a sheet";
+        for (const auto& step : c.steps) comment(step.first, step.second);
+        ASSERT_TRUE(standIn::messageBoxes().empty()) << "set-up: every step has its sheet";
+        EXPECT_TRUE(flippedPerHost(1)) << "still flipped";
+        Image* const copies[] = {picture->image, picture->secondaryImage};
+        const std::vector<uint8_t> copyPixels = standIn::pixels(copies[0]);
+        const Image* const sheetImage = sheetFor(1)->sheetImage;
+        standIn::clearCalls();
+
+        if (std::string(c.action) == "erase") {
+            eraseLine({1});
+        } else {
+            comment(c.action, {1});
+        }
+
+        if (std::string(c.action) == "hvx_flip_picture_vertically") {
+            EXPECT_TRUE(picture->image == copies[0] && picture->secondaryImage == copies[1])
+                << "the copies are turned in place";
+            EXPECT_EQ(standIn::pixels(copies[0]), upsideDown(copyPixels, 2, 2)) << "upside down";
+            EXPECT_TRUE(destroyedImages().empty()) << "nothing freed";
+            EXPECT_TRUE(flippedPerHost(1) && flippedVerticallyPerHost(1)) << "flipped both ways";
+        } else {
+            EXPECT_TRUE(picture->image == kept[0] && picture->secondaryImage == kept[1]) << "the kept images back";
+            EXPECT_EQ(standIn::pixels(kept[0]), keptPixels) << "as they were kept";
+            std::vector<uint32_t> freed = {address(copies[0]), address(copies[1])};
+            if (std::string(c.action) == "erase") freed.push_back(address(sheetImage));
+            EXPECT_EQ(destroyedImages(), freed) << "the copies are freed (and an erased picture's sheet)";
+            EXPECT_FALSE(flippedPerHost(1)) << "not flipped any more";
+        }
+        EXPECT_TRUE(hostSawNothingYet());
     }
 }
 

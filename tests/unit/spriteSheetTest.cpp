@@ -788,6 +788,11 @@ TEST_F(GridTest, countsThatDoNotCutTheArtworkGiveCreationsBoxAndChangeNothingEls
         {"-4 columns, though 4 divides 128", {128, 32, 128, 32}, {-4, 1}},
         {"-2 rows, though 2 divides 32", {128, 32, 128, 32}, {4, -2}},
         {"more columns than pixels", {128, 32, 128, 32}, {256, 1}},
+        // Counts that do not divide the artwork, though the frame their
+        // quotient would give divides the sheet.
+        {"100 x 1 on two 128 x 32 images: frames of 1 x 32 would divide the sheet", {128, 32, 128, 32}, {100, 1}},
+        {"15 x 1 on two 128 x 32 images: frames of 8 x 32 would divide the sheet", {128, 32, 128, 32}, {15, 1}},
+        {"4 x 20 on two 128 x 32 images: frames of 32 x 1 would divide the sheet", {128, 32, 128, 32}, {4, 20}},
         {"a frame creation refuses: 64 x 48 over 64 x 16 in 2 rows, 24 does not divide 64", {64, 48, 64, 16}, {2, 2}},
         {"a picture 0 pixels wide: frames of width 0", {0, 32, 0, 32}, {1, 1}},
         {"a picture 0 pixels high: frames of height 0", {64, 0, 64, 0}, {2, 1}},
@@ -800,7 +805,8 @@ TEST_F(GridTest, countsThatDoNotCutTheArtworkGiveCreationsBoxAndChangeNothingEls
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         const Outcome grid = outcomeOf(c.scene, "hvx_create_sprite_sheet_grid", {1, c.counts[0], c.counts[1]});
-        ASSERT_EQ(grid.boxes.size(), 1u) << "one box";
+        EXPECT_EQ(grid.boxes.size(), 1u) << "one box";
+        if (grid.boxes.size() != 1) continue;
         EXPECT_EQ(grid.boxes[0], badResolutionText) << "creation's own";
         EXPECT_FALSE(grid.hasSheet) << "no sheet";
         EXPECT_EQ(standIn::callCount(Routine::constructImage), 0u) << "no image made";

@@ -516,6 +516,129 @@ TEST_F(StandInHostTest, showingNewImagesReplacesAndFreesWhatThePictureHeld) {
     EXPECT_TRUE(standIn::violations().empty()) << allViolations();
 }
 
+TEST_F(StandInHostTest, aFreedBlockIsHandedBackToTheNextRequestOfItsSize) {
+    Image* const first = pluginImage(4, 2);
+    const uint8_t* const firstPixels = first->pixels;
+    destroyImage(first, 1);
+    Image* const again = pluginImage(4, 2);
+    EXPECT_EQ(again, first) << "the image record takes the freed address";
+    EXPECT_EQ(again->pixels, firstPixels) << "so does its pixel block";
+    EXPECT_EQ(standIn::pixels(again), std::vector<uint8_t>(8, standIn::newPixelFill))
+        << "handed out filled like any new block";
+
+    destroyImage(again, 1);
+    Image* const other = pluginImage(3, 3);
+    EXPECT_EQ(other, first) << "records are all of one size";
+    EXPECT_NE(other->pixels, firstPixels) << "a pixel block of another size is a block of its own";
+    standIn::checkGuards();
+    EXPECT_TRUE(standIn::violations().empty()) << allViolations();
+
+    Image* const freed = pluginImage(5, 1);
+    destroyImage(freed, 1);
+    destroyImage(freed, 1);
+    EXPECT_EQ(standIn::violations().size(), 1u) << "a block waiting to be handed back is not live: "
+                                                << allViolations();
+    const size_t before = standIn::violations().size();
+    Image* const written = pluginImage(6, 1);
+    uint8_t* const stale = written->pixels;
+    destroyImage(written, 1);
+    stale[2] = 7;  // a write through a pointer kept past the free
+    pluginImage(6, 1);
+    EXPECT_EQ(standIn::violations().size(), before + 1) << "the write after the free shows when the block comes back: "
+                                                        << allViolations();
+}
+
+TEST_F(StandInHostTest, newImagesTakeTheOldAddressesOnlyWhenTheOldAreFreedFirst) {
+    struct Case {
+        const char* context;
+        standIn::Order order;
+        bool sameAddresses;
+    };
+    const Case cases[] = {
+        {"made first", standIn::Order::madeFirst, false},
+        {"freed first", standIn::Order::freedFirst, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.context);
+        standIn::install();
+        Picture* picture = standIn::addPicture(3, 4, 2, 4, 2);
+        Image* const oldFirst = picture->image;
+        Image* const oldSecond = picture->secondaryImage;
+        const uint8_t* const oldPixels[] = {oldFirst->pixels, oldSecond->pixels};
+        const uint32_t oldSerial = standIn::imageSerial(oldFirst);
+
+        standIn::showNewImages(3, 4, 2, 4, 2, row.order);
+
+        EXPECT_EQ(picture->image == oldFirst && picture->secondaryImage == oldSecond, row.sameAddresses)
+            << "each slot's new image at the old one's address";
+        EXPECT_EQ(picture->image->pixels == oldPixels[0] && picture->secondaryImage->pixels == oldPixels[1],
+                  row.sameAddresses)
+            << "and its pixel block at the old block's";
+        EXPECT_NE(standIn::imageSerial(picture->image), oldSerial) << "a new image all the same";
+        EXPECT_EQ(standIn::pixels(picture->image)[0], standIn::hostPixel(standIn::imageSerial(picture->image), 0, 0))
+            << "with the new image's pixels";
+        EXPECT_EQ(standIn::liveImageCount(), 2u) << "the old images are freed";
+        standIn::checkGuards();
+        EXPECT_TRUE(standIn::violations().empty()) << allViolations();
+    }
+}
+
+TEST_F(StandInHostTest, oneImageInBothSlotsIsFreedOnceWhateverReplacesIt) {
+    struct Case {
+        const char* context;
+        std::function<void()> replace;
+        bool pictureStays;  // with two new images; else the picture is gone
+    };
+    const Case cases[] = {
+        {"both slots anew, made first", [] { standIn::showNewImages(5, 2, 2, 2, 2); }, true},
+        {"both slots anew, freed first",
+         [] { standIn::showNewImages(5, 2, 2, 2, 2, standIn::Order::freedFirst); }, true},
+        {"the second slot anew",
+         [] { standIn::showNewImage(5, standIn::Slot::secondaryImage, 2, 2, standIn::Order::freedFirst); }, true},
+        {"the picture erased", [] { standIn::removePicture(5); }, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.context);
+        standIn::install();
+        Picture* picture = standIn::addPicture(5, 2, 2, 3, 1);
+        Image* const first = picture->image;
+        Image* const displaced = picture->secondaryImage;
+        EXPECT_EQ(standIn::shareFirstImage(5), picture) << "the same record";
+        EXPECT_TRUE(picture->image == first && picture->secondaryImage == first) << "one image in both slots";
+        EXPECT_FALSE(standIn::isLiveImage(displaced)) << "the image the second slot held is freed";
+        EXPECT_EQ(standIn::shareFirstImage(6), nullptr) << "no picture 6";
+
+        row.replace();
+
+        EXPECT_EQ(standIn::liveImageCount(), row.pictureStays ? 2u : 0u) << "live: what the slots hold, no more";
+        if (row.pictureStays) {
+            EXPECT_TRUE(standIn::isLiveImage(picture->image) && standIn::isLiveImage(picture->secondaryImage))
+                << "the slots hold live images";
+        }
+        standIn::checkGuards();
+        EXPECT_TRUE(standIn::violations().empty()) << "freed once: " << allViolations();
+    }
+}
+
+TEST_F(StandInHostTest, oneSlotAnewLeavesTheOtherAsItWas) {
+    for (const standIn::Slot slot : {standIn::Slot::image, standIn::Slot::secondaryImage}) {
+        const bool first = slot == standIn::Slot::image;
+        SCOPED_TRACE(first ? "the first slot" : "the second slot");
+        standIn::install();
+        Picture* picture = standIn::addPicture(2, 4, 2, 4, 2);
+        Image* const replaced = first ? picture->image : picture->secondaryImage;
+        Image* const kept = first ? picture->secondaryImage : picture->image;
+        standIn::showNewImage(2, slot, 4, 2, standIn::Order::freedFirst);
+        Image* const now = first ? picture->image : picture->secondaryImage;
+        EXPECT_EQ(first ? picture->secondaryImage : picture->image, kept) << "the other slot keeps its image";
+        EXPECT_TRUE(standIn::isLiveImage(kept)) << "alive";
+        EXPECT_EQ(now, replaced) << "freed first: the new image at the old address";
+        EXPECT_EQ(standIn::pixels(now)[0], standIn::hostPixel(standIn::imageSerial(now), 0, 0)) << "a new image";
+        EXPECT_EQ(standIn::liveImageCount(), 2u) << "the replaced image is freed";
+        EXPECT_TRUE(standIn::violations().empty()) << allViolations();
+    }
+}
+
 TEST_F(StandInHostTest, commentsAndScriptLinesAreFilledHostRecords) {
     ParsedComment* comment = standIn::makeComment("hvx_next_frame", {5.0, -2.5});
     EXPECT_STREQ(comment->name, "hvx_next_frame") << "name with NUL";

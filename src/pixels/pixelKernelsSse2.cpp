@@ -24,11 +24,16 @@ struct ReverseSse2 {
     }
 };
 
-// Source where it is not 0, destination where it is: one compare and three
-// logic operations, the same cost whatever the data.
+// Source where it is not 0, destination where it is: one compare and two
+// logic operations, the same cost whatever the data. Where the source is 0,
+// or-ing it in changes nothing, so only the destination needs masking.
+// The source is held in a register: without the empty asm GCC loads it a
+// second time for the or rather than copy the register, a third load per
+// vector where a loop of two loads and a store is what memory allows.
 inline __m128i blend(__m128i source, __m128i destination) {
+    asm("" : "+x"(source));
     const __m128i keep = _mm_cmpeq_epi8(source, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(keep, destination), _mm_andnot_si128(keep, source));
+    return _mm_or_si128(source, _mm_and_si128(keep, destination));
 }
 
 // One row of width >= size bytes in vectors of `size`. The last vector may

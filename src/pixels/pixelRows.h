@@ -80,29 +80,31 @@ inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
     }
 }
 
-// A row mirrored into another, the source read forwards and the copy written
-// backwards: block i of the source goes reversed to width - size - i. Going
-// one way keeps a store and a later load at the same offset into a 4 KiB page
-// (where the processor takes the load for one that must wait) to the middle
-// of the row, whatever lies between the two blocks. The source's last block,
-// which overlaps the one before it, is read before any store.
+// A row mirrored into another in one pass, the copy written forwards and the
+// source read backwards: block i of the copy gets the source's block at
+// width - 16 - i, reversed. Writing forwards keeps the stores streaming as a
+// copy's do (writing backwards, or from both ends, measured half as slow
+// again), and the loads and stores meet at the same offset into a 4 KiB page
+// only in the middle of a row, also where both images start at the same
+// offset. The copy's last block, which overlaps the one before it, comes from
+// the source's first, read before any store.
 template <class Reverse>
 inline void mirrorRow(uint8_t* to, const uint8_t* from, size_t width) {
     if (width >= 16) {
         const size_t last = width - 16;
-        const __m128i head = Reverse::sixteen(load<16>(from + last));
-        uint8_t* const back = to + last;
+        const __m128i tail = Reverse::sixteen(load<16>(from));
+        const uint8_t* const back = from + last;
         size_t i = 0;
         for (; i + 64 <= last; i += 64) {
-            const __m128i a = load<16>(from + i), b = load<16>(from + i + 16);
-            const __m128i c = load<16>(from + i + 32), d = load<16>(from + i + 48);
-            store<16>(back - i, Reverse::sixteen(a));
-            store<16>(back - i - 16, Reverse::sixteen(b));
-            store<16>(back - i - 32, Reverse::sixteen(c));
-            store<16>(back - i - 48, Reverse::sixteen(d));
+            const __m128i a = load<16>(back - i), b = load<16>(back - i - 16);
+            const __m128i c = load<16>(back - i - 32), d = load<16>(back - i - 48);
+            store<16>(to + i, Reverse::sixteen(a));
+            store<16>(to + i + 16, Reverse::sixteen(b));
+            store<16>(to + i + 32, Reverse::sixteen(c));
+            store<16>(to + i + 48, Reverse::sixteen(d));
         }
-        for (; i < last; i += 16) store<16>(back - i, Reverse::sixteen(load<16>(from + i)));
-        store<16>(to, head);
+        for (; i < last; i += 16) store<16>(to + i, Reverse::sixteen(load<16>(back - i)));
+        store<16>(to + last, tail);
     } else if (width >= 8) {
         const __m128i head = reversed8(load<8>(from + width - 8)), tail = reversed8(load<8>(from));
         store<8>(to, head);

@@ -322,7 +322,7 @@ TEST_F(OperationDifferentialTest, upsideDownCopyAndTheInPlaceMirrorsTurnEveryIma
     }
 }
 
-TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {
+TEST_F(OperationDifferentialTest, mirroredCopyMirrorsEveryRowForEveryWidth) {
     std::mt19937 random(5007);
     for (int32_t width = 0; width <= 40; ++width) {
         const int32_t height = 1 + width % 4;
@@ -330,7 +330,7 @@ TEST_F(OperationDifferentialTest, mirroredCopyReversesEveryRowForEveryWidth) {
         Image* from = hostImageOf(source);
         Image* copy = mirroredCopy(from, 7);
         SCOPED_TRACE(::testing::Message() << width << "x" << height);
-        ASSERT_EQ(standIn::pixels(copy), mirrored(source.pixels, width, height)) << "every row reversed";
+        ASSERT_EQ(standIn::pixels(copy), mirrored(source.pixels, width, height)) << "every row mirrored";
         ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
         freeImage(&copy);
     }

@@ -1,5 +1,7 @@
-# make        builds dist/Halvox.dll (its export and import tables are checked)
-#             and the release zip dist/Halvox-<version>.zip
+# make        draws the guide's pictures and the README's moving picture
+#             (docs/pictures, from the guide's examples run against the
+#             stand-in host), builds dist/Halvox.dll (its export and import
+#             tables are checked) and the release zip dist/Halvox-<version>.zip
 # make test   also builds and runs the unit tests (-m32) and the wine tier
 #
 # TOOLS="bench fuzz" asks tools/ensureTools.sh for extra tool sets.
@@ -8,9 +10,9 @@ JOBS ?= 4
 CMAKE ?= cmake
 CTEST ?= ctest
 
-.PHONY: all tools dll layers unit wine release test clean
+.PHONY: all tools dll pictures layers unit wine release test clean
 
-all: dll
+all: pictures dll
 
 # Sub-makes of `make test` pass TOOLS_CHECKED=1: the check has run once.
 tools:
@@ -19,6 +21,13 @@ tools:
 dll: tools
 	$(CMAKE) --preset dll
 	$(CMAKE) --build --preset dll --parallel $(JOBS)
+
+# The pictures are made from the unit test build; the release tier checks
+# that docs/pictures holds exactly what the tree draws.
+pictures: tools
+	$(CMAKE) --preset m32
+	$(CMAKE) --build --preset m32 --parallel $(JOBS)
+	bash tools/makePictures.sh docs/pictures
 
 # Every include in src/ runs down the layers and names its folder.
 layers:
@@ -78,11 +87,16 @@ coverage:
 	bash tools/coverageReport.sh build/coverage
 
 # The release tier: the version block as Linux reads it, what the zip holds,
-# and two builds from two folders that must give the same DLL and zip, byte
-# for byte, and for a released version exactly its zip kept in releases/.
+# the guide page in headless Chromium at a desk's and a phone's width
+# (screenshots in build/guideScreenshots), the pictures as the tree draws
+# them, and two builds from two folders that must give the same DLL and zip,
+# byte for byte, and for a released version exactly its zip kept in releases/.
 release: dll
 	bash tools/checkVersionResource.sh
 	bash tools/checkReleaseZip.sh
+	$(CMAKE) --preset m32
+	$(CMAKE) --build --preset m32 --parallel $(JOBS)
+	bash tools/checkPictures.sh
 	JOBS=$(JOBS) bash tools/checkReproducible.sh
 
 # Every tier runs even when an earlier one fails, so one run shows all

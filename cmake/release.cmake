@@ -56,11 +56,14 @@ set(releaseInputs
 set(releaseTools
     "${PROJECT_SOURCE_DIR}/tools/makeReleaseZip.sh"
     "${PROJECT_SOURCE_DIR}/tools/makeGuideHtml.sh"
+    "${PROJECT_SOURCE_DIR}/tools/guidePage.py"
     "${PROJECT_SOURCE_DIR}/tools/authorsChangelog.sh")
+# The guide page embeds them (made by `make pictures`).
+file(GLOB guidePictures CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/pictures/*.png")
 add_custom_command(OUTPUT "${releaseZip}"
     COMMAND bash "${PROJECT_SOURCE_DIR}/tools/makeReleaseZip.sh" "${releaseZip}" "${sourceDateEpoch}"
             "${halvoxVersion}" "$<TARGET_FILE:Halvox>" ${releaseInputs}
-    DEPENDS Halvox ${releaseInputs} ${releaseTools} "${epochFile}"
+    DEPENDS Halvox ${releaseInputs} ${releaseTools} ${guidePictures} "${epochFile}"
     COMMENT "Release zip ${releaseZip}"
     VERBATIM)
 add_custom_target(releaseZip ALL DEPENDS "${releaseZip}")

@@ -31,7 +31,6 @@
 #include "commandNames.h"
 #include "common/hostObjects.h"
 #include "common/parameters.h"
-#include "common/stateCells.h"
 #include "effects/flipTable.h"
 #include "errorTexts.h"
 #include "plugin/exports.h"
@@ -47,41 +46,55 @@ using standIn::erasePictureCode;
 
 constexpr int commandCount = static_cast<int>(std::size(commandNames));
 
-enum Command {
-    setColor, setPosition, setTransparency, setMagnification, setRotationAngle, setEffectStrength,
-    getColor, getPosition, getTransparency, getMagnification, getRotationAngle, getEffectStrength,
-    isFlippedCommand, flipPicture, nextFrame, jumpToFrame, createSpriteSheet, destroySpriteSheet,
-    previousFrame, nextFrameInSheet, previousFrameInSheet, getFrame, getSheetSize, createSpriteSheetGrid,
-    flipSpriteSheet, isSpriteSheetFlipped, flipPictureVertically, isFlippedVerticallyCommand,
-    notACommand,
+// A command's number is where its name stands in the shared list, the one
+// list of the commands; a name the list does not hold stops the build. A
+// command added to the list is sent like every other, with nothing allowed
+// until the harness is told below what it may change.
+constexpr int numberOf(std::string_view name) {
+    for (int k = 0; k < commandCount; ++k) {
+        if (name == commandNames[k]) return k;
+    }
+    throw "not a command name in commandNames.h";  // no constant: the build stops
+}
+
+enum Command : int {
+    setColor = numberOf("hvx_set_color"),
+    setPosition = numberOf("hvx_set_position"),
+    setTransparency = numberOf("hvx_set_transparency"),
+    setMagnification = numberOf("hvx_set_magnification"),
+    setRotationAngle = numberOf("hvx_set_rotation_angle"),
+    setEffectStrength = numberOf("hvx_set_effect_strength"),
+    getColor = numberOf("hvx_get_color"),
+    getPosition = numberOf("hvx_get_position"),
+    getTransparency = numberOf("hvx_get_transparency"),
+    getMagnification = numberOf("hvx_get_magnification"),
+    getRotationAngle = numberOf("hvx_get_rotation_angle"),
+    getEffectStrength = numberOf("hvx_get_effect_strength"),
+    isFlippedCommand = numberOf("hvx_is_flipped"),
+    flipPicture = numberOf("hvx_flip_picture"),
+    nextFrame = numberOf("hvx_next_frame"),
+    jumpToFrame = numberOf("hvx_jump_to_frame"),
+    createSpriteSheet = numberOf("hvx_create_sprite_sheet"),
+    destroySpriteSheet = numberOf("hvx_destroy_sprite_sheet"),
+    previousFrame = numberOf("hvx_previous_frame"),
+    nextFrameInSheet = numberOf("hvx_next_frame_in_sheet"),
+    previousFrameInSheet = numberOf("hvx_previous_frame_in_sheet"),
+    getFrame = numberOf("hvx_get_frame"),
+    getSheetSize = numberOf("hvx_get_sheet_size"),
+    createSpriteSheetGrid = numberOf("hvx_create_sprite_sheet_grid"),
+    flipSpriteSheet = numberOf("hvx_flip_sprite_sheet"),
+    isSpriteSheetFlipped = numberOf("hvx_is_sprite_sheet_flipped"),
+    flipPictureVertically = numberOf("hvx_flip_picture_vertically"),
+    isFlippedVerticallyCommand = numberOf("hvx_is_flipped_vertically"),
+    notACommand = commandCount,
 };
 
-// The enum runs in the order of the shared names, one enumerator for each, so
-// that a name added, dropped or moved there stops the build here.
-constexpr bool named(Command command, std::string_view name) { return name == commandNames[command]; }
-static_assert(notACommand == commandCount, "one enumerator for each shared command name");
-static_assert(named(setColor, "hvx_set_color") && named(setPosition, "hvx_set_position") &&
-                  named(setTransparency, "hvx_set_transparency") &&
-                  named(setMagnification, "hvx_set_magnification") &&
-                  named(setRotationAngle, "hvx_set_rotation_angle") &&
-                  named(setEffectStrength, "hvx_set_effect_strength") && named(getColor, "hvx_get_color") &&
-                  named(getPosition, "hvx_get_position") && named(getTransparency, "hvx_get_transparency") &&
-                  named(getMagnification, "hvx_get_magnification") &&
-                  named(getRotationAngle, "hvx_get_rotation_angle") &&
-                  named(getEffectStrength, "hvx_get_effect_strength") &&
-                  named(isFlippedCommand, "hvx_is_flipped") && named(flipPicture, "hvx_flip_picture") &&
-                  named(nextFrame, "hvx_next_frame") && named(jumpToFrame, "hvx_jump_to_frame") &&
-                  named(createSpriteSheet, "hvx_create_sprite_sheet") &&
-                  named(destroySpriteSheet, "hvx_destroy_sprite_sheet") &&
-                  named(previousFrame, "hvx_previous_frame") && named(nextFrameInSheet, "hvx_next_frame_in_sheet") &&
-                  named(previousFrameInSheet, "hvx_previous_frame_in_sheet") && named(getFrame, "hvx_get_frame") &&
-                  named(getSheetSize, "hvx_get_sheet_size") &&
-                  named(createSpriteSheetGrid, "hvx_create_sprite_sheet_grid") &&
-                  named(flipSpriteSheet, "hvx_flip_sprite_sheet") &&
-                  named(isSpriteSheetFlipped, "hvx_is_sprite_sheet_flipped") &&
-                  named(flipPictureVertically, "hvx_flip_picture_vertically") &&
-                  named(isFlippedVerticallyCommand, "hvx_is_flipped_vertically"),
-              "each enumerator stands where its name stands in the shared list");
+// runComment tells the six variable readers by their range of numbers: they
+// stand together in the list.
+constexpr bool variableReader(int number) { return number >= getColor && number <= getEffectStrength; }
+static_assert(getEffectStrength - getColor == 5 && variableReader(getPosition) && variableReader(getTransparency) &&
+                  variableReader(getMagnification) && variableReader(getRotationAngle),
+              "the six variable readers stand together in commandNames.h, \"hvx_get_color\" first");
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max()};
@@ -94,9 +107,10 @@ const int32_t tallPool[] = {2147483647, 2147483646, 1500000000, 1073741824, 1073
 // overflow an int32.
 const int32_t overflowingPool[] = {1073741824, 1500000000, 2147483647};
 
-// Largest array the scene asks the stand-in to grow to. The host cannot hand
-// out gigabyte arrays either; numbers above the plugin's own limit stay as
-// they are, since the plugin must refuse those itself.
+// Largest frame side the scene asks the stand-in's images to grow to. The
+// host cannot hand out gigabyte images either. Variable and switch numbers
+// are not brought down: up to the ceiling the stand-in grows its arrays, and
+// past it the plugin must refuse them itself.
 constexpr int32_t largestGrowth = 512;
 constexpr int64_t largestFrameArea = 1 << 12;
 
@@ -201,7 +215,9 @@ double numberParameter(FuzzedDataProvider& data) {
                                           : -std::numeric_limits<double>::infinity();
         case 8: {
             const double huge[] = {2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, 536870911.0,
-                                   536870912.0, 4294967296.0, 1e10, -1e10, 1e300, -1e300, 2147483647.5};
+                                   536870912.0, 4294967296.0, 1e10, -1e10, 1e300, -1e300, 2147483647.5,
+                                   // the variable and switch ceiling and its neighbours
+                                   999999.0, 1000000.0, 1000000.9, 1000001.0, 1000001.5};
             return huge[data.ConsumeIntegralInRange<size_t>(0, std::size(huge) - 1)];
         }
         case 9: {
@@ -328,6 +344,7 @@ struct Allowance {
     bool mayFree = false;
     bool mayCreate = false;
     bool mayShowBox = false;
+    std::string box;                 // the one box the call must show; empty: none required
     std::set<int32_t> variables;     // numbers that may be written
     int32_t switchNumber = 0;        // 0: none
 };
@@ -459,11 +476,17 @@ void checkStore(const Snapshot& before, const Allowance& allowed) {
 
 void checkBoxes(const Snapshot& before, const Allowance& allowed) {
     const auto& boxes = standIn::messageBoxes();
-    if (!allowed.mayShowBox) require(boxes.size() == before.boxes, "an error box from a call that reports nothing");
+    if (!allowed.box.empty()) {
+        require(boxes.size() == before.boxes + 1 && boxes.back().text == allowed.box,
+                "a number past the ceiling was not refused with its box");
+    } else if (!allowed.mayShowBox) {
+        require(boxes.size() == before.boxes, "an error box from a call that reports nothing");
+    }
     require(boxes.size() <= before.boxes + 1, "more than one error box from one call");
     for (size_t i = before.boxes; i < boxes.size(); ++i) {
         bool known = false;
         for (const char* text : standIn::errorTexts) known = known || boxes[i].text == text;
+        known = known || boxes[i].text == allowed.box;
         if (!known) fail("unknown error text: " + boxes[i].text);
         require(boxes[i].title == standIn::errorBoxTitle && boxes[i].style == standIn::errorBoxStyle, "error box title or style");
     }
@@ -665,12 +688,16 @@ bool hostHoldsStore() {
     return hostLocations.stateStore != nullptr && *hostLocations.stateStore != nullptr;
 }
 
-// Variable numbers the stand-in can grow to; larger valid ones are brought
-// down (see largestGrowth), invalid ones left for the plugin to refuse.
-double boundedSlot(double number, int32_t limit) {
-    const int32_t n = toInt32(number);
-    if (n > largestGrowth && n <= limit) return n % largestGrowth;
-    return number;
+// The box a reader must show for the first of its slots first to last whose
+// number is past the ceiling; empty when none is.
+std::string tooLargeBox(const ParsedComment* record, int first, int last, bool switches) {
+    for (int k = first; k <= last; ++k) {
+        const int32_t number = integerParameter(record, k);
+        if (number > standIn::stateNumberCeiling) {
+            return switches ? standIn::switchTooLargeText(number) : standIn::variableTooLargeText(number);
+        }
+    }
+    return {};
 }
 
 void runComment(FuzzedDataProvider& data) {
@@ -679,17 +706,8 @@ void runComment(FuzzedDataProvider& data) {
     std::vector<double> numbers{pictureNumberParameter(data)};
     const size_t count = data.ConsumeIntegralInRange<size_t>(0, 4);
     for (size_t k = 0; k < count; ++k) numbers.push_back(numberParameter(data));
-    if (command >= getColor && command <= getEffectStrength) {
-        for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
-    }
-    if (command == getFrame || command == getSheetSize) {
-        for (size_t k = 1; k < numbers.size(); ++k) numbers[k] = boundedSlot(numbers[k], largestVariableNumber);
-    }
     const bool reader = command == isFlippedCommand || command == isFlippedVerticallyCommand ||
                         command == isSpriteSheetFlipped;
-    if (reader && numbers.size() > 1) {
-        numbers[1] = boundedSlot(numbers[1], std::numeric_limits<int32_t>::max());
-    }
     if (command == createSpriteSheet && numbers.size() > 2) {
         // A frame the plugin accepts on a sheet without width or height is
         // the host's to allocate; keep it within what the stand-in hands out.
@@ -721,16 +739,19 @@ void runComment(FuzzedDataProvider& data) {
         case setEffectStrength: allowed.pictureFields = {field(offsetof(Picture, targetEffectStrength), 4)}; break;
         case getColor: case getPosition: case getTransparency: case getMagnification: case getRotationAngle:
         case getEffectStrength: {
+            // Without its picture a reader does nothing at all, box or not.
             const int slots = command == getColor ? 4 : command == getPosition ? 2 : 1;
-            if (found && hostHoldsStore()) {
+            if (found) allowed.box = tooLargeBox(record, 1, slots, false);
+            if (found && hostHoldsStore() && allowed.box.empty()) {
                 for (int k = 1; k <= slots; ++k) {
-                    if (slot(k) >= 1 && slot(k) <= largestVariableNumber) allowed.variables.insert(slot(k));
+                    if (slot(k) >= 1) allowed.variables.insert(slot(k));
                 }
             }
             break;
         }
         case isFlippedCommand: case isFlippedVerticallyCommand: case isSpriteSheetFlipped:
-            if (hostHoldsStore() && slot(1) >= 1) allowed.switchNumber = slot(1);
+            allowed.box = tooLargeBox(record, 1, 1, true);
+            if (hostHoldsStore() && slot(1) >= 1 && allowed.box.empty()) allowed.switchNumber = slot(1);
             break;
         case flipPicture: case flipPictureVertically:
             allowed.imageSlots = allowed.mayFree = allowed.mayCreate = allowed.turnsCopies = true;
@@ -749,9 +770,10 @@ void runComment(FuzzedDataProvider& data) {
             break;
         case getFrame: case getSheetSize:
             // By the number alone: no picture needs to be found.
-            if (hostHoldsStore()) {
+            allowed.box = tooLargeBox(record, 1, 2, false);
+            if (hostHoldsStore() && allowed.box.empty()) {
                 for (int k = 1; k <= 2; ++k) {
-                    if (slot(k) >= 1 && slot(k) <= largestVariableNumber) allowed.variables.insert(slot(k));
+                    if (slot(k) >= 1) allowed.variables.insert(slot(k));
                 }
             }
             break;

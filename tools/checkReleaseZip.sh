@@ -4,9 +4,14 @@
 #   and CHANGELOG.txt;
 # - the guide page passes xmllint as HTML and as XML without a single
 #   message, uses no script and no other file, names every command of
-#   tests/standin/commandNames.h, and has as many tables, headings and
-#   preformatted blocks as docs/authors-guide.md has tables, headings and
-#   fenced blocks (a converter without its extensions leaves them as text);
+#   tests/standin/commandNames.h, and has as many tables, headings,
+#   preformatted blocks and pictures as docs/authors-guide.md has tables,
+#   headings, fenced blocks and picture lines (a converter without its
+#   extensions leaves them as text); each picture is embedded (a PNG data
+#   URI) and has its alternative text; opened in headless Chromium at 1280
+#   and 420 CSS pixels it never scrolls sideways, its example blocks fit at
+#   1280, every internal link has its anchor, every picture loads and nothing
+#   is fetched (tools/checkGuidePage.py; screenshots in build/guideScreenshots);
 # - LICENSE.txt is LICENSE with Windows line ends;
 # - CHANGELOG.txt is plain Windows text (CRLF, lines of at most 78
 #   characters, no Markdown marks, no maintainers' part) and starts with this
@@ -25,6 +30,7 @@ guideSource=docs/authors-guide.md
 
 [[ -f $zipFile ]] || { echo "zip: $zipFile not built" >&2; exit 1; }
 [[ -x $xmllint ]] || { echo "zip: $xmllint not found (tools/ensureTools.sh installs libxml2-utils)" >&2; exit 1; }
+[[ -x /usr/bin/chromium && -x /usr/bin/chromedriver ]] || { echo "zip: chromium or chromedriver not found (tools/ensureTools.sh installs chromium, chromium-driver and python3-selenium)" >&2; exit 1; }
 
 problems=()
 problem() { problems+=("$*"); }
@@ -51,9 +57,17 @@ if [[ -f $page ]]; then
 
     grep -q "<title>Halvox $version: authors' guide</title>" "$page" || problem "the page's title does not name version $version"
     # Self-contained: no script, no style sheet or picture from a file, no link out.
-    for pattern in '<script' '<link' '<img' '<iframe' '<object' 'src=' '@import' 'url('; do
+    for pattern in '<script' '<link' '<iframe' '<object' '@import' 'url('; do
         grep -qiF -- "$pattern" "$page" && problem "the page holds '$pattern'"
     done
+    # Pictures only embedded, each with its alternative text.
+    sources=$({ grep -oiE 'src="[^"]{0,22}' "$page" || true; } | sort -u)
+    [[ -z $sources || $sources == 'src="data:image/png;base64,' ]] || problem "the page takes something from a source other than an embedded PNG: $(head -n 1 <<<"$sources")"
+    images=$({ grep -oiE '<img [^>]*>' "$page" || true; })
+    if [[ -n $images ]]; then
+        noAlt=$(grep -viE 'alt="[^"]+"' <<<"$images" | head -n 1 | cut -c1-80 || true)
+        [[ -z $noAlt ]] || problem "a picture without alternative text: $noAlt"
+    fi
     grep -oiE 'href="[^"]*"' "$page" | grep -qviE '^href="#' && problem "the page links out of itself: $(grep -oiE 'href="[^"#][^"]*"' "$page" | head -n 1)"
 
     # Every command; -w keeps "hvx_next_frame" from matching inside a longer name.
@@ -67,19 +81,31 @@ if [[ -f $page ]]; then
     grep -qF '```' "$page" && problem "the page holds a fence marker: a block was not converted"
     grep -qE '^\|.*\|$' "$page" && problem "the page holds a table row as text: a table was not converted"
     # Counts against the guide's source, outside its fenced blocks.
-    read -r sourceTables sourceHeadings sourceBlocks < <(awk '
+    read -r sourceTables sourceHeadings sourceBlocks sourcePictures < <(awk '
         /^[[:space:]]*```/ { inside = !inside; if (inside) blocks++; next }
         inside { next }
         /^\|[-|: ]+\|[[:space:]]*$/ { tables++ }
         /^#+ / { headings++ }
-        END { print tables + 0, headings + 0, blocks + 0 }' "$guideSource")
+        /^!\[[^]]+\]\(pictures\/[a-z0-9-]+\.png\)/ { pictures++ }
+        END { print tables + 0, headings + 0, blocks + 0, pictures + 0 }' "$guideSource")
     countIn() { { grep -oE -- "$1" "$page" || true; } | wc -l; }
     pageTables=$(countIn '<table>')
     pageHeadings=$(countIn '<h[1-6][ >]')
     pageBlocks=$(countIn '<pre>')
+    pagePictures=$(countIn 'src="data:image/png;base64,[A-Za-z0-9+/=]+"')
+    (( sourcePictures > 0 )) || problem "no picture lines found in $guideSource"
     [[ $pageTables == "$sourceTables" ]] || problem "$pageTables tables in the page, $sourceTables in $guideSource"
     [[ $pageHeadings == "$sourceHeadings" ]] || problem "$pageHeadings headings in the page, $sourceHeadings in $guideSource"
     [[ $pageBlocks == "$sourceBlocks" ]] || problem "$pageBlocks preformatted blocks in the page, $sourceBlocks fenced blocks in $guideSource"
+    [[ $pagePictures == "$sourcePictures" ]] || problem "$pagePictures embedded pictures in the page, $sourcePictures picture lines in $guideSource"
+
+    browserLog=$(mktemp)
+    if /usr/bin/python3 tools/checkGuidePage.py "$page" build/guideScreenshots >"$browserLog" 2>&1; then
+        browserSummary=$(tail -n 1 "$browserLog")
+    else
+        problem "in the browser: $(cat "$browserLog")"
+    fi
+    rm -f "$browserLog"
 else
     problem "no 'Authors guide.html'"
 fi
@@ -113,4 +139,5 @@ if (( ${#problems[@]} )); then
     printf '  %s\n' "${problems[@]}" >&2
     exit 1
 fi
-echo "zip: $zipFile: 4 members; guide page valid (xmllint HTML and XML), self-contained, names $(wc -w <<<"$commands") commands, $pageTables tables, $pageHeadings headings, $pageBlocks blocks; CHANGELOG.txt plain Windows text from version $version ($state)"
+echo "zip: $zipFile: 4 members; guide page valid (xmllint HTML and XML), self-contained, names $(wc -w <<<"$commands") commands, $pageTables tables, $pageHeadings headings, $pageBlocks blocks, $pagePictures pictures; CHANGELOG.txt plain Windows text from version $version ($state)"
+echo "zip: ${browserSummary:-}"

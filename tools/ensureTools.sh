@@ -8,9 +8,12 @@ set -euo pipefail
 
 # One line per set: its name, then its Debian packages (":i386" where the
 # 32-bit build needs the i386 one). python3-markdown turns the authors' guide
-# into the zip's HTML page; libxml2-utils (xmllint) checks that page.
+# into the zip's HTML page; python3-pil encodes its pictures; libxml2-utils
+# (xmllint) checks that page, and chromium with chromium-driver and
+# python3-selenium opens it as a browser does, with fonts-dejavu-core for
+# its text (chromium only recommends a font).
 packageSets=(
-    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip python3-markdown libxml2-utils"
+    "base  cmake make g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest zip python3-markdown python3-pil libxml2-utils chromium chromium-driver python3-selenium fonts-dejavu-core"
     "wine  wine wine32:i386"
     "bench libbenchmark-dev:i386"
     "fuzz  clang libclang-rt-14-dev"
@@ -31,7 +34,11 @@ isPresent() {
         wine) command -v wine >/dev/null && command -v wineserver >/dev/null ;;
         wine32:i386) [[ -x /usr/lib/wine/wine ]] ;;
         # The distribution's programs by their paths, whatever is first on PATH.
-        python3-markdown) [[ -x /usr/bin/markdown_py ]] && /usr/bin/markdown_py --version >/dev/null 2>&1 ;;
+        python3-markdown) /usr/bin/python3 -c 'import markdown' >/dev/null 2>&1 ;;
+        python3-pil) /usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1 ;;
+        python3-selenium) /usr/bin/python3 -c 'import selenium.webdriver' >/dev/null 2>&1 ;;
+        chromium) [[ -x /usr/bin/chromium ]] ;;
+        chromium-driver) [[ -x /usr/bin/chromedriver ]] ;;
         libxml2-utils) [[ -x /usr/bin/xmllint ]] ;;
         *) [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]] ;;
     esac

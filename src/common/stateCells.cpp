@@ -1,8 +1,11 @@
 #include "common/stateCells.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/hostObjects.h"
+#include "common/parameters.h"
+#include "common/pluginError.h"
 #include "host/hostRoutines.h"
 
 namespace {
@@ -24,11 +27,49 @@ Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
     return elements[number - 1];
 }
 
+// The box for a number past the ceiling: the text's start, then the number
+// in plain digits. Made on the stack; a box must not depend on the heap.
+void showTooLarge(const char* start, int32_t number) {
+    char text[64];
+    size_t length = 0;
+    while (start[length] != '\0') {
+        text[length] = start[length];
+        ++length;
+    }
+    char digits[12];
+    size_t count = 0;
+    // Only numbers above the ceiling come here, so the number is positive.
+    for (uint32_t rest = static_cast<uint32_t>(number); rest != 0; rest /= 10) {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    }
+    while (count > 0) text[length++] = digits[--count];
+    text[length] = '\0';
+    showPluginError(text);
+}
+
 }  // namespace
+
+bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
+    for (int slot = first; slot <= last; ++slot) {
+        const int32_t number = integerParameter(comment, slot);
+        if (number > largestStateNumber) {
+            showTooLarge("Variable number too large: ", number);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool switchSlotFits(const ParsedComment* comment, int slot) {
+    const int32_t number = integerParameter(comment, slot);
+    if (number <= largestStateNumber) return true;
+    showTooLarge("Switch number too large: ", number);
+    return false;
+}
 
 int32_t& variableCell(int32_t number) {
     StateStore* store = currentStateStore();
-    if (number < 1 || number > largestVariableNumber || store == nullptr) {
+    if (number < 1 || number > largestStateNumber || store == nullptr) {
         variableScratch = 0;
         return variableScratch;
     }
@@ -37,7 +78,7 @@ int32_t& variableCell(int32_t number) {
 
 uint8_t& switchCell(int32_t number) {
     StateStore* store = currentStateStore();
-    if (number < 1 || store == nullptr) {
+    if (number < 1 || number > largestStateNumber || store == nullptr) {
         switchScratch = 0;
         return switchScratch;
     }

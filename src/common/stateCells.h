@@ -3,12 +3,26 @@
 
 #include <cstdint>
 
-// The largest variable number whose array size in bytes still fits an int32.
-constexpr int32_t largestVariableNumber = 0x7FFFFFFF / 4;
+#include "host/hostRecords.h"
+
+// The largest variable or switch number a reader writes. No game's list of
+// variables or switches comes near it, and an array of that many variables
+// (4 MB) is one a 32-bit game can still be given; a larger number is a typo
+// that would have the host asked for up to 2 GiB.
+constexpr int32_t largestStateNumber = 1000000;
+
+// Whether the variable numbers in parameters first to last of a comment are
+// all at most largestStateNumber. When one is larger, the box "Variable
+// number too large: N" is shown for the first such slot and the answer is
+// false: the reader then writes none of its slots. Numbers below 1 pass; they
+// write nowhere.
+bool variableSlotsFit(const ParsedComment* comment, int first, int last);
+// The same for one switch number, with "Switch number too large: N".
+bool switchSlotFits(const ParsedComment* comment, int slot);
 
 // Element n - 1 of the host's variables or switches, growing the array to
 // exactly n elements (new ones zeroed) when n is beyond the count. Numbers
-// below 1, numbers too large to be given a size, and any number while the
-// host holds no StateStore give a scratch cell that nothing reads.
+// below 1, numbers above largestStateNumber, and any number while the host
+// holds no StateStore give a scratch cell that nothing reads.
 int32_t& variableCell(int32_t number);
 uint8_t& switchCell(int32_t number);

@@ -1,5 +1,6 @@
 #include "common/hostObjects.h"
 #include "common/parameters.h"
+#include "effects/effectCommands.h"
 #include "effects/flipTable.h"
 #include "pixels/imageOps.h"
 

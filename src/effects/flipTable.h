@@ -1,5 +1,6 @@
 // Mirrored pictures: the picture shows mirrored copies while its own images
-// wait in the flip entry. The flip feature owns flipTable.
+// wait in the flip entry. The flip feature owns flipTable; its commands are
+// declared with the other effects in effectCommands.h.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,3 @@ void unflipPicture(int32_t pictureNumber);
 // Whether the picture's entry includes left to right, or top to bottom.
 bool isFlipped(int32_t pictureNumber);
 bool isFlippedVertically(int32_t pictureNumber);
-
-// Commands.
-void flipPicture(const ParsedComment* comment);
-void flipPictureVertically(const ParsedComment* comment);

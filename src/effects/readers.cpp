@@ -1,7 +1,7 @@
 #include "common/hostObjects.h"
 #include "common/parameters.h"
 #include "common/stateCells.h"
-#include "effects/effects.h"
+#include "effects/effectCommands.h"
 #include "effects/flipTable.h"
 
 namespace {
@@ -10,11 +10,19 @@ void writeVariable(const ParsedComment* comment, int slot, int32_t value) {
     variableCell(integerParameter(comment, slot)) = value;
 }
 
-// Looks the picture up and hands it to the reader; nothing without a picture.
+// Looks the picture up and hands it to the reader, whose variables are in
+// slots 1 to slots. Without a picture nothing at all, as before the ceiling
+// existed; with one, a number past the ceiling in any slot gives its box and
+// no slot is written.
 template <typename Read>
-void readFromPicture(const ParsedComment* comment, Read read) {
+void readFromPicture(const ParsedComment* comment, int slots, Read read) {
     const Picture* picture = lookUpPicture(integerParameter(comment, 0));
-    if (picture != nullptr) read(*picture);
+    if (picture != nullptr && variableSlotsFit(comment, 1, slots)) read(*picture);
+}
+
+// Whether the picture is flipped, into the switch of slot 1.
+void writeSwitch(const ParsedComment* comment, bool flipped) {
+    if (switchSlotFits(comment, 1)) switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
 }
 
 }  // namespace
@@ -28,7 +36,7 @@ int32_t degreesFromRotationUnits(double units) {
 
 void getColor(const ParsedComment* comment) {
     // Slots are written 1, 3, 2, 4: where two slots name one variable, the later decides.
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 4, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentColor[0]));
         writeVariable(comment, 3, toInt32(picture.currentColor[2]));
         writeVariable(comment, 2, toInt32(picture.currentColor[1]));
@@ -37,42 +45,40 @@ void getColor(const ParsedComment* comment) {
 }
 
 void getPosition(const ParsedComment* comment) {
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 2, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentX));
         writeVariable(comment, 2, toInt32(picture.currentY));
     });
 }
 
 void getTransparency(const ParsedComment* comment) {
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 1, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentTransparency[1]));
     });
 }
 
 void getMagnification(const ParsedComment* comment) {
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 1, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentMagnification));
     });
 }
 
 void getRotationAngle(const ParsedComment* comment) {
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 1, [comment](const Picture& picture) {
         writeVariable(comment, 1, degreesFromRotationUnits(picture.rotationAngle));
     });
 }
 
 void getEffectStrength(const ParsedComment* comment) {
-    readFromPicture(comment, [comment](const Picture& picture) {
+    readFromPicture(comment, 1, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentEffectStrength));
     });
 }
 
 void reportFlipped(const ParsedComment* comment) {
-    const bool flipped = isFlipped(integerParameter(comment, 0));
-    switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
+    writeSwitch(comment, isFlipped(integerParameter(comment, 0)));
 }
 
 void reportFlippedVertically(const ParsedComment* comment) {
-    const bool flipped = isFlippedVertically(integerParameter(comment, 0));
-    switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
+    writeSwitch(comment, isFlippedVertically(integerParameter(comment, 0)));
 }

@@ -1,6 +1,6 @@
 #include "common/hostObjects.h"
 #include "common/parameters.h"
-#include "effects/effects.h"
+#include "effects/effectCommands.h"
 #include "host/hostRoutines.h"
 
 namespace {

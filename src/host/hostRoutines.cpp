@@ -1,9 +1,13 @@
 #include "host/hostRoutines.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "platform/platform.h"
+
+// Each wrapper is declared with its routine's signature; a definition here
+// whose parameters left it would declare another function, which this turns
+// into an error.
+#pragma GCC diagnostic error "-Wmissing-declarations"
 
 namespace {
 
@@ -103,12 +107,3 @@ void applyPalette(Image* image) {
 void refreshPicture(Picture* picture) {
     call<hostRoutine::refreshPicture>(picture);
 }
-
-// Each wrapper has exactly the type of its routine.
-static_assert(std::is_same_v<decltype(findPicture), hostRoutine::findPicture::Signature>, "findPicture");
-static_assert(std::is_same_v<decltype(resizeBuffer), hostRoutine::resizeBuffer::Signature>, "resizeBuffer");
-static_assert(std::is_same_v<decltype(constructImage), hostRoutine::constructImage::Signature>, "constructImage");
-static_assert(std::is_same_v<decltype(setImageSize), hostRoutine::setImageSize::Signature>, "setImageSize");
-static_assert(std::is_same_v<decltype(destroyImage), hostRoutine::destroyImage::Signature>, "destroyImage");
-static_assert(std::is_same_v<decltype(applyPalette), hostRoutine::applyPalette::Signature>, "applyPalette");
-static_assert(std::is_same_v<decltype(refreshPicture), hostRoutine::refreshPicture::Signature>, "refreshPicture");

@@ -3,6 +3,8 @@
 // convention; callers see one typed wrapper per routine.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <tuple>
 
@@ -19,13 +21,12 @@ constexpr uintptr_t imageBase = 0x400000;
 constexpr uintptr_t pictureManagerLocationWord = 0x4CDF3C;
 constexpr uintptr_t stateStoreLocationWord = 0x4CDC7C;
 constexpr uintptr_t imageClassReferenceWord = 0x46679C;
-// The host image must reach past the highest word and routine.
-constexpr uintptr_t highestEnd = pictureManagerLocationWord + 4;
+constexpr uintptr_t wordSize = 4;
 }  // namespace hostAddress
 
-// Each routine the plugin calls: its address and its one signature. The
-// wrapper, the pointer it is called through and the stand-in host's handler
-// all take their type from here.
+// Each routine the plugin calls: its address, its one signature and its name.
+// The wrapper, the pointer it is called through, the stand-in host's handler,
+// the thunk it plants and the name its log gives the call all come from here.
 namespace hostRoutine {
 
 template <uintptr_t at, typename Signature>
@@ -66,7 +67,26 @@ struct refreshPicture : Routine<0x4C1C20, void(Picture* picture)> {
 using All = std::tuple<findPicture, resizeBuffer, constructImage, setImageSize, destroyImage, applyPalette,
                        refreshPicture>;
 
+template <typename... Routines>
+constexpr std::array<uintptr_t, sizeof...(Routines)> addressesOf(const std::tuple<Routines...>*) {
+    return {Routines::address...};
+}
+// Where the routines of the one list start.
+constexpr auto addresses = addressesOf(static_cast<const All*>(nullptr));
+constexpr uintptr_t lowestAddress = *std::min_element(addresses.begin(), addresses.end());
+constexpr uintptr_t highestAddress = *std::max_element(addresses.begin(), addresses.end());
+
 }  // namespace hostRoutine
+
+namespace hostAddress {
+// The span of the host image that holds every fixed word whole and at least
+// the first byte of every routine.
+constexpr uintptr_t lowestStart = std::min({pictureManagerLocationWord, stateStoreLocationWord,
+                                            imageClassReferenceWord, hostRoutine::lowestAddress});
+constexpr uintptr_t highestEnd =
+    std::max({pictureManagerLocationWord + wordSize, stateStoreLocationWord + wordSize,
+              imageClassReferenceWord + wordSize, hostRoutine::highestAddress + 1});
+}  // namespace hostAddress
 
 // True when the running program is the host image that the fixed addresses
 // belong to. Only then may any word be read or routine be called.
@@ -77,11 +97,12 @@ PictureManager** pictureManagerLocation();  // where the host keeps its PictureM
 StateStore** stateStoreLocation();          // where the host keeps its StateStore
 ImageClass* imageClassReference();          // what constructImage is given
 
-// Routines, with the host's register convention; each has its hostRoutine type.
-Picture* findPicture(PictureManager* manager, int32_t pictureNumber);
-void resizeBuffer(void** block, int32_t newSize);
-Image* constructImage(ImageClass* classReference, int32_t allocate);
-void setImageSize(Image* image, int32_t width, int32_t height);
-void destroyImage(Image* image, int32_t freeMemory);
-void applyPalette(Image* image);
-void refreshPicture(Picture* picture);
+// Routines, with the host's register convention; each wrapper is declared
+// with its routine's signature, so it cannot differ from it.
+hostRoutine::findPicture::Signature findPicture;
+hostRoutine::resizeBuffer::Signature resizeBuffer;
+hostRoutine::constructImage::Signature constructImage;
+hostRoutine::setImageSize::Signature setImageSize;
+hostRoutine::destroyImage::Signature destroyImage;
+hostRoutine::applyPalette::Signature applyPalette;
+hostRoutine::refreshPicture::Signature refreshPicture;

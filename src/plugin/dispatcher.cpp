@@ -1,17 +1,17 @@
 #include "plugin/dispatcher.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
-#include "effects/effects.h"
-#include "effects/flipTable.h"
-#include "plugin/nameIndex.h"
-#include "sheets/sheetTable.h"
+#include "effects/effectCommands.h"
+#include "sheets/sheetCommands.h"
 
 namespace {
 
-// Every name distinct (the index below is not built otherwise); the order
-// does not matter.
-constexpr Command commandTable[] = {
+// Searched in this order, the first line with the name wins; no two lines
+// share a name (checked below), so the order changes which handler runs for
+// no name. A new command is one line here and its name in the tests' list.
+constexpr Command commands[] = {
     {"hvx_set_color", setColor},
     {"hvx_set_position", setPosition},
     {"hvx_set_transparency", setTransparency},
@@ -42,23 +42,51 @@ constexpr Command commandTable[] = {
     {"hvx_is_flipped_vertically", reportFlippedVertically},
 };
 
-// The table's names, indexed while compiling: every lookup costs the same, and
-// adding a command is adding its line to the table.
-template <size_t count>
-constexpr std::array<const char*, count> namesOf(const Command (&table)[count]) {
-    std::array<const char*, count> names{};
-    for (size_t k = 0; k < count; ++k) names[k] = table[k].name;
-    return names;
+// Every command's name begins with it, so most of a game's comments, which
+// are not the plugin's, are told apart at their first bytes.
+constexpr std::string_view commandPrefix = "hvx_";
+
+// Every name begins with the prefix and fits the host's field with its
+// terminator, and none is there twice (a second line would never be reached).
+constexpr bool namesFitAndDiffer() {
+    for (size_t k = 0; k < std::size(commands); ++k) {
+        const std::string_view name = commands[k].name;
+        if (name.substr(0, commandPrefix.size()) != commandPrefix || name.size() >= sizeof(CommentName)) {
+            return false;
+        }
+        for (size_t l = 0; l < k; ++l) {
+            if (commands[l].name == name) return false;
+        }
+    }
+    return true;
 }
-constexpr auto tableNames = namesOf(commandTable);
-constexpr size_t window = longestOf(tableNames) + 1;
-constexpr auto commandIndex = makeNameIndex<window>(tableNames);
-static_assert(commandIndex.fault == NameIndexFault::none, "the command names cannot be indexed");
-static_assert(window <= sizeof(CommentName), "the host's field holds every byte the lookup reads");
+static_assert(namesFitAndDiffer(),
+              "every command name begins with \"hvx_\", is at most 215 bytes long and is on one line only");
+
+// Whether the field's text begins with the prefix. Reads no byte behind the
+// first that differs, a terminator included, so a foreign comment costs a
+// byte or two.
+bool beginsWithPrefix(const CommentName& field) {
+    for (size_t k = 0; k < commandPrefix.size(); ++k) {
+        if (field[k] != commandPrefix[k]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-const Command* findCommand(const CommentName& name) {
-    const int found = findName(commandIndex, name);
-    return found < 0 ? nullptr : &commandTable[found];
+CommandTable commandTable() {
+    return {commands, std::size(commands)};
+}
+
+// A loop in the table's order: over this many names it is as quick as a
+// table sorted while compiling and searched by halves, and reads as what it
+// does.
+const Command* findCommand(const CommentName& field) {
+    if (!beginsWithPrefix(field)) return nullptr;
+    const std::string_view name(field, std::find(std::begin(field), std::end(field), '\0') - std::begin(field));
+    for (const Command& command : commands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
 }

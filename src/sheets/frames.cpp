@@ -4,6 +4,7 @@
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "pixels/imageOps.h"
+#include "sheets/sheetCommands.h"
 #include "sheets/sheetGrid.h"
 #include "sheets/sheetTable.h"
 

@@ -4,13 +4,16 @@
 
 #include "common/parameters.h"
 #include "common/stateCells.h"
+#include "sheets/sheetCommands.h"
 #include "sheets/sheetGrid.h"
 #include "sheets/sheetTable.h"
 
 namespace {
 
-// Two values into the variables of slots 1 and 2, in that order.
+// Two values into the variables of slots 1 and 2, in that order; neither
+// when either number is past the ceiling (its box is shown).
 void writePair(const ParsedComment* comment, int32_t first, int32_t second) {
+    if (!variableSlotsFit(comment, 1, 2)) return;
     variableCell(integerParameter(comment, 1)) = first;
     variableCell(integerParameter(comment, 2)) = second;
 }
@@ -42,5 +45,5 @@ void getSheetSize(const ParsedComment* comment) {
 
 void reportSpriteSheetFlipped(const ParsedComment* comment) {
     const SpriteSheet* sheet = sheetNamed(comment);
-    switchCell(integerParameter(comment, 1)) = sheet != nullptr && sheet->mirrored ? 1 : 0;
+    if (switchSlotFits(comment, 1)) switchCell(integerParameter(comment, 1)) = sheet != nullptr && sheet->mirrored ? 1 : 0;
 }

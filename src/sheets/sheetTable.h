@@ -1,5 +1,6 @@
 // Sprite sheets: a picture's artwork cut into a grid of equal cells, of which
-// the picture shows one at a time. The sheets feature owns sheetTable.
+// the picture shows one at a time. The sheets feature owns sheetTable; its
+// commands are declared in sheetCommands.h.
 #pragma once
 
 #include <cstdint>
@@ -34,19 +35,3 @@ void resetSheetTable();
 void dropSpriteSheet(int32_t pictureNumber);
 // Drops every sheet, in ascending picture number.
 void clearSpriteSheets();
-
-// Commands.
-void createSpriteSheet(const ParsedComment* comment);
-void destroySpriteSheet(const ParsedComment* comment);
-void createSpriteSheetGrid(const ParsedComment* comment);
-void nextFrame(const ParsedComment* comment);
-void jumpToFrame(const ParsedComment* comment);
-void previousFrame(const ParsedComment* comment);
-void nextFrameInSheet(const ParsedComment* comment);
-void previousFrameInSheet(const ParsedComment* comment);
-void getFrame(const ParsedComment* comment);
-void getSheetSize(const ParsedComment* comment);
-// Turns the sheet's mirroring on or off and redraws the cell.
-void flipSpriteSheet(const ParsedComment* comment);
-// Writes whether the sheet plays mirrored into a host switch.
-void reportSpriteSheetFlipped(const ParsedComment* comment);

@@ -6,6 +6,7 @@
 #include "common/pluginError.h"
 #include "host/hostRoutines.h"
 #include "pixels/imageOps.h"
+#include "sheets/sheetCommands.h"
 #include "sheets/sheetTable.h"
 
 SheetTable sheetTable;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace standIn {
 
@@ -20,7 +21,19 @@ inline constexpr const char* previousFrameInSheetWithoutSheetText =
     "Trying to go to previous frame in sheet without a spritesheet!";
 inline constexpr const char* flipFramesWithoutSheetText = "Trying to flip frames without a spritesheet!";
 
-// Every text above: a box the plugin shows holds one of them.
+// A reader's variable or switch number above the ceiling is refused with a
+// box that ends in the number as taken (after conversion to int32), in plain
+// digits. Up to the ceiling, numbers grow the host's arrays.
+inline constexpr int32_t stateNumberCeiling = 1000000;
+inline std::string variableTooLargeText(int32_t number) {
+    return "Variable number too large: " + std::to_string(number);
+}
+inline std::string switchTooLargeText(int32_t number) {
+    return "Switch number too large: " + std::to_string(number);
+}
+
+// Every fixed text above: a box the plugin shows holds one of them or one of
+// the two texts with a number.
 inline constexpr const char* errorTexts[] = {
     badResolutionText,
     nextFrameWithoutSheetText,

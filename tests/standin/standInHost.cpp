@@ -221,15 +221,12 @@ bool sizeAcceptable(const char* context, int32_t width, int32_t height) {
     return true;
 }
 
-void logCall(Routine routine, uint32_t eax, uint32_t edx, uint32_t ecx, uint32_t result) {
-    state().calls.push_back(Call{routine, {eax, edx, ecx}, result, {}});
-}
+// --- The routines' handlers, one per declared routine, told apart by the
+// declaration's type in front of exactly the routine's parameters. They check
+// what the plugin passes, as the real host would crash or corrupt on it; the
+// entry that calls them (below) has logged the call already.
 
-// --- The routines' handlers, each of exactly its routine's signature (the
-// entries below are made from it). They check what the plugin passes, as the
-// real host would crash or corrupt on it.
-
-Picture* findPictureHandler(PictureManager* manager, int32_t number) {
+Picture* handle(hostRoutine::findPicture, PictureManager* manager, int32_t number) {
     if (pictureManagerVariable == nullptr) {
         violation("findPicture: called while the host holds no PictureManager");
     } else if (manager != pictureManagerVariable) {
@@ -237,13 +234,10 @@ Picture* findPictureHandler(PictureManager* manager, int32_t number) {
                          static_cast<void*>(manager), static_cast<void*>(pictureManagerVariable)));
     }
     auto found = state().pictures.find(number);
-    Picture* result = found == state().pictures.end() ? nullptr : found->second;
-    logCall(Routine::findPicture, address(manager), static_cast<uint32_t>(number), 0, address(result));
-    return result;
+    return found == state().pictures.end() ? nullptr : found->second;
 }
 
-void resizeBufferHandler(void** block, int32_t newSize) {
-    logCall(Routine::resizeBuffer, address(block), static_cast<uint32_t>(newSize), 0, 0);
+void handle(hostRoutine::resizeBuffer, void** block, int32_t newSize) {
     if (block == nullptr) {
         violation("resizeBuffer: null address of the block pointer");
         return;
@@ -270,21 +264,16 @@ void resizeBufferHandler(void** block, int32_t newSize) {
     *block = fresh;
 }
 
-Image* constructImageHandler(ImageClass* classReference, int32_t allocateFlag) {
+Image* handle(hostRoutine::constructImage, ImageClass* classReference, int32_t allocateFlag) {
     if (reinterpret_cast<uint8_t*>(classReference) != imageClassObject) {
         violation(format("constructImage: class reference %p is not the host's image class",
                          static_cast<void*>(classReference)));
     }
     if (allocateFlag != 1) violation(format("constructImage: flag %d, not 1", allocateFlag));
-    Image* image = makeImage(true);
-    logCall(Routine::constructImage, address(classReference), static_cast<uint32_t>(allocateFlag), 0,
-            address(image));
-    return image;
+    return makeImage(true);
 }
 
-void setImageSizeHandler(Image* image, int32_t width, int32_t height) {
-    logCall(Routine::setImageSize, address(image), static_cast<uint32_t>(width),
-            static_cast<uint32_t>(height), 0);
+void handle(hostRoutine::setImageSize, Image* image, int32_t width, int32_t height) {
     if (!isLiveImage(image)) {
         violation(format("setImageSize: %p is not a live image", static_cast<void*>(image)));
         return;
@@ -293,8 +282,7 @@ void setImageSizeHandler(Image* image, int32_t width, int32_t height) {
     resizeImage(image, width, height);
 }
 
-void destroyImageHandler(Image* image, int32_t freeFlag) {
-    logCall(Routine::destroyImage, address(image), static_cast<uint32_t>(freeFlag), 0, 0);
+void handle(hostRoutine::destroyImage, Image* image, int32_t freeFlag) {
     if (freeFlag != 1) violation(format("destroyImage: flag %d, not 1", freeFlag));
     if (!isLiveImage(image)) {
         violation(format("destroyImage: %p is not a live image (freed already, or never made)",
@@ -304,15 +292,13 @@ void destroyImageHandler(Image* image, int32_t freeFlag) {
     destroyLiveImage(image, "destroyImage");
 }
 
-void applyPaletteHandler(Image* image) {
-    logCall(Routine::applyPalette, address(image), 0, 0, 0);
+void handle(hostRoutine::applyPalette, Image* image) {
     if (!isLiveImage(image)) {
         violation(format("applyPalette: %p is not a live image", static_cast<void*>(image)));
     }
 }
 
-void refreshPictureHandler(Picture* picture) {
-    logCall(Routine::refreshPicture, address(picture), 0, 0, 0);
+void handle(hostRoutine::refreshPicture, Picture* picture) {
     if (!isPicture(picture)) {
         violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
         return;
@@ -353,66 +339,39 @@ std::vector<uint8_t> cellBytes(const void* value) {
     return bytes;
 }
 
-// The log's Routine values follow hostRoutine::All, position for position.
-template <typename Routine, typename List>
-struct IndexIn;
-template <typename Routine, typename... Rest>
-struct IndexIn<Routine, std::tuple<Routine, Rest...>> : std::integral_constant<size_t, 0> {};
-template <typename Routine, typename First, typename... Rest>
-struct IndexIn<Routine, std::tuple<First, Rest...>>
-    : std::integral_constant<size_t, 1 + IndexIn<Routine, std::tuple<Rest...>>::value> {};
-template <typename Listed>
-constexpr Routine logged = static_cast<Routine>(IndexIn<Listed, hostRoutine::All>::value);
-static_assert(logged<hostRoutine::findPicture> == Routine::findPicture, "findPicture");
-static_assert(logged<hostRoutine::resizeBuffer> == Routine::resizeBuffer, "resizeBuffer");
-static_assert(logged<hostRoutine::constructImage> == Routine::constructImage, "constructImage");
-static_assert(logged<hostRoutine::setImageSize> == Routine::setImageSize, "setImageSize");
-static_assert(logged<hostRoutine::destroyImage> == Routine::destroyImage, "destroyImage");
-static_assert(logged<hostRoutine::applyPalette> == Routine::applyPalette, "applyPalette");
-static_assert(logged<hostRoutine::refreshPicture> == Routine::refreshPicture, "refreshPicture");
-static_assert(static_cast<size_t>(Routine::refreshPicture) + 1 == std::tuple_size_v<hostRoutine::All>,
-              "one Routine value per host routine");
+// A register or result as the log holds it.
+template <typename Value>
+uint32_t logWord(Value value) {
+    if constexpr (std::is_pointer_v<Value>) {
+        return address(value);
+    } else {
+        return static_cast<uint32_t>(value);
+    }
+}
 
-// Each routine's handler, chosen by its hostRoutine type: a routine added to
-// hostRoutine::All without a handler here does not compile.
-template <typename Routine>
-struct HandlerOf;
-template <>
-struct HandlerOf<hostRoutine::findPicture> {
-    static constexpr auto* function = &findPictureHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::resizeBuffer> {
-    static constexpr auto* function = &resizeBufferHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::constructImage> {
-    static constexpr auto* function = &constructImageHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::setImageSize> {
-    static constexpr auto* function = &setImageSizeHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::destroyImage> {
-    static constexpr auto* function = &destroyImageHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::applyPalette> {
-    static constexpr auto* function = &applyPaletteHandler;
-};
-template <>
-struct HandlerOf<hostRoutine::refreshPicture> {
-    static constexpr auto* function = &refreshPictureHandler;
-};
+// The entry that a declared routine's thunk calls, with the host's register
+// convention and exactly the routine's parameters: it logs the call, then
+// hands it to the routine's handler, which must take exactly those
+// parameters (a routine in hostRoutine::All without one does not compile).
+template <typename Declared, typename Signature = typename Declared::Signature>
+struct Entry;
+template <typename Declared, typename Result, typename... Arguments>
+struct Entry<Declared, Result(Arguments...)> {
+    static constexpr bool hasResult = !std::is_void_v<Result>;
 
-// The handler entered with the host's register convention, as the thunk in
-// the host range calls it. The handler must have the routine's very signature.
-template <typename Signature, Signature* handler>
-struct RegisterEntry;
-template <typename Result, typename... Arguments, Result (*handler)(Arguments...)>
-struct RegisterEntry<Result(Arguments...), handler> {
-    static Result HOST_REGISTER_CONVENTION enter(Arguments... arguments) { return handler(arguments...); }
+    static Result HOST_REGISTER_CONVENTION enter(Arguments... arguments) {
+        Result (*const handler)(Declared, Arguments...) = &handle;
+        std::vector<Call>& log = state().calls;
+        log.push_back(Call{Routine::of<Declared>(), {logWord(arguments)...}, 0, {}});
+        const size_t logged = log.size() - 1;
+        if constexpr (hasResult) {
+            const Result result = handler(Declared{}, arguments...);
+            log[logged].result = logWord(result);
+            return result;
+        } else {
+            handler(Declared{}, arguments...);
+        }
+    }
 };
 
 struct RoutineSite {
@@ -422,24 +381,16 @@ struct RoutineSite {
     bool hasResult;
 };
 
-template <typename Signature>
-struct ResultOf;
-template <typename Result, typename... Arguments>
-struct ResultOf<Result(Arguments...)> {
-    using type = Result;
-};
-
-template <typename Routine>
+template <typename Declared>
 RoutineSite siteOf() {
-    using Signature = typename Routine::Signature;
-    const typename Routine::Pointer entry = &RegisterEntry<Signature, HandlerOf<Routine>::function>::enter;
-    return RoutineSite{Routine::name, Routine::address, reinterpret_cast<const void*>(entry),
-                       !std::is_void_v<typename ResultOf<Signature>::type>};
+    const typename Declared::Pointer entry = &Entry<Declared>::enter;
+    return RoutineSite{Declared::name, Declared::address, reinterpret_cast<const void*>(entry),
+                       Entry<Declared>::hasResult};
 }
 
-template <typename... Routines>
-std::vector<RoutineSite> sitesOf(const std::tuple<Routines...>*) {
-    return {siteOf<Routines>()...};
+template <typename... Declared>
+std::vector<RoutineSite> sitesOf(const std::tuple<Declared...>*) {
+    return {siteOf<Declared>()...};
 }
 
 // Every routine of the host, from its one list.
@@ -530,11 +481,6 @@ void reset() {
     if (current.rangeReady && !current.looksLikeHost) platform::writeImageHeader(true);
     current.looksLikeHost = true;
     current.newPixelsWithZeros = false;
-}
-
-const char* routineName(Routine routine) {
-    const auto index = static_cast<size_t>(routine);
-    return index < routineSites().size() ? routineSites()[index].name : "unknown routine";
 }
 
 // --- Routine log

@@ -8,24 +8,48 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/hostRecords.h"
+#include "host/hostRoutines.h"
 
 namespace standIn {
 
-enum class Routine {
-    findPicture,
-    resizeBuffer,
-    constructImage,
-    setImageSize,
-    destroyImage,
-    applyPalette,
-    refreshPicture,
+// A routine as the log tells it: the address it was called at and its name,
+// both from its declaration in host/hostRoutines.h.
+struct RoutineId {
+    uintptr_t address;
+    const char* name;
+
+    template <typename Declared>
+    static constexpr RoutineId of() {
+        return RoutineId{Declared::address, Declared::name};
+    }
+    friend constexpr bool operator==(RoutineId a, RoutineId b) { return a.address == b.address; }
+    friend constexpr bool operator!=(RoutineId a, RoutineId b) { return !(a == b); }
+    friend constexpr bool operator<(RoutineId a, RoutineId b) { return a.address < b.address; }
+    friend std::ostream& operator<<(std::ostream& out, RoutineId routine) { return out << routine.name; }
 };
 
-const char* routineName(Routine routine);
+// The routine of a logged call, with the tests' name for each declared
+// routine: Routine::destroyImage is the call to hostRoutine::destroyImage.
+// The constants are RoutineIds because a class cannot hold constants of its
+// own type; each converts to a Routine wherever one is wanted.
+struct Routine : RoutineId {
+    constexpr Routine(RoutineId routine) : RoutineId(routine) {}
+
+    static constexpr RoutineId findPicture = of<hostRoutine::findPicture>();
+    static constexpr RoutineId resizeBuffer = of<hostRoutine::resizeBuffer>();
+    static constexpr RoutineId constructImage = of<hostRoutine::constructImage>();
+    static constexpr RoutineId setImageSize = of<hostRoutine::setImageSize>();
+    static constexpr RoutineId destroyImage = of<hostRoutine::destroyImage>();
+    static constexpr RoutineId applyPalette = of<hostRoutine::applyPalette>();
+    static constexpr RoutineId refreshPicture = of<hostRoutine::refreshPicture>();
+};
+
+inline const char* routineName(Routine routine) { return routine.name; }
 
 // A pointer as the 32-bit word that the log holds it as, in Call.arguments
 // and Call.result.

@@ -4,9 +4,7 @@
 // real image header serves the plugin's image check.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 #include "host/hostRoutines.h"
 #include "standInHost.h"
@@ -20,14 +18,6 @@ constexpr uintptr_t headerPage = 0x1000;
 constexpr uintptr_t rangeStart = hostAddress::imageBase + headerPage;
 constexpr size_t rangeSize = (hostAddress::highestEnd - rangeStart + 0xFFF) & ~static_cast<size_t>(0xFFF);
 constexpr DWORD foreignImageBase = 0x10000000;
-// The lowest fixed address the block must cover: the lowest routine, as every
-// word lies above them all.
-template <typename... Routines>
-constexpr uintptr_t lowestOf(const std::tuple<Routines...>*) {
-    return std::min({Routines::address...});
-}
-constexpr uintptr_t lowestAddress = lowestOf(static_cast<const hostRoutine::All*>(nullptr));
-static_assert(lowestAddress <= hostAddress::imageClassReferenceWord, "words lie above the lowest routine");
 
 DWORD originalImageBase = 0;
 
@@ -57,12 +47,13 @@ Span prepareHostRange() {
     const auto begin = reinterpret_cast<uintptr_t>(hostRange);
     const uintptr_t end = begin + rangeSize;
     if (!prepared) {
-        if (begin > lowestAddress || end < hostAddress::highestEnd) {
+        if (begin > hostAddress::lowestStart || end < hostAddress::highestEnd) {
             char reason[160];
             std::snprintf(reason, sizeof reason,
                           "the host range block lies at 0x%X to 0x%X, which does not cover 0x%X to 0x%X",
                           static_cast<unsigned>(begin), static_cast<unsigned>(end),
-                          static_cast<unsigned>(lowestAddress), static_cast<unsigned>(hostAddress::highestEnd));
+                          static_cast<unsigned>(hostAddress::lowestStart),
+                          static_cast<unsigned>(hostAddress::highestEnd));
             fail(reason);
         }
         DWORD previous = 0;

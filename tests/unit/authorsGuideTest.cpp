@@ -18,7 +18,16 @@
 // upside down" (a frame of the artwork before a top-to-bottom flip).
 // A line or an outcome in another form fails the test, so the guide cannot
 // state a result that nobody checked.
+//
+// An example followed by a picture line, ![what it shows](pictures/NAME.png),
+// is drawn for the guide: its pictures hold the sample sheet below (with its
+// own palette) instead of the stand-in's pattern, and when
+// HALVOX_GUIDE_PICTURES names a folder, what each step left in the picture's
+// image goes to NAME.json there, for tools/drawGuidePictures.py. An example
+// that fails writes nothing.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -47,6 +56,7 @@ struct Step {
 struct Example {
     int line;
     std::vector<Step> steps;
+    std::string picture;  // the name of the picture drawn from it, if any
 };
 
 std::string trim(const std::string& text) {
@@ -81,12 +91,20 @@ std::vector<Example> examplesOf(const std::vector<std::string>& lines) {
         if (!inside) {
             if (line == "```example") {
                 inside = true;
-                examples.push_back({number, {}});
+                examples.push_back({number, {}, {}});
             }
             continue;
         }
         if (line == "```") {
             inside = false;
+            // The picture line is the first line after the block that is not blank.
+            size_t next = k + 1;
+            while (next < lines.size() && trim(lines[next]).empty()) ++next;
+            std::smatch match;
+            const std::string after = next < lines.size() ? trim(lines[next]) : "";
+            if (std::regex_match(after, match, std::regex(R"(!\[[^\]]+\]\(pictures/([a-z0-9-]+)\.png\))"))) {
+                examples.back().picture = match[1];
+            }
         } else if (!line.empty() && line[0] == '|') {
             Step step{number, "|", {}, {}};  // a box line with no step before it fails when run
             if (!examples.back().steps.empty()) {
@@ -147,6 +165,131 @@ Artwork sheetFrom(const Snapshot& picture, int32_t frameWidth, int32_t frameHeig
     return art;
 }
 
+
+// --- The sample sheet of the guide's pictures: 4 columns and 2 rows of 32 x 32
+// frames, each a figure facing right on the transparent colour (index 0),
+// with its column and row in the top-left corner and an arrow under its feet
+// pointing the way it faces. Row 0 walks; row 1 waves. Drawn here, so that
+// the pictures show no artwork but our own.
+constexpr int32_t sampleFrame = 32, sampleColumns = 4, sampleRows = 2;
+constexpr int32_t sampleWidth = sampleFrame * sampleColumns, sampleHeight = sampleFrame * sampleRows;
+
+// Red, green and blue of each colour the sheet uses; palette entries past
+// these stay black, and the pictures show their pixels as see-through.
+enum SampleColour : uint8_t { clear, outline, skin, shirt, trousers, hair, digit, eye, shoe, plate, sampleColours };
+constexpr uint8_t sampleRgb[sampleColours][3] = {
+    {255, 0, 255}, {34, 34, 51}, {240, 196, 150}, {52, 104, 196}, {44, 56, 92},
+    {112, 64, 30}, {200, 30, 30}, {255, 255, 255}, {80, 44, 20}, {255, 226, 90},
+};
+
+// 3 x 5 digits, one row of three bits a line, the top line first.
+constexpr std::array<std::array<uint8_t, 5>, 4> sampleDigits{{
+    {{7, 5, 5, 5, 7}}, {{2, 6, 2, 2, 7}}, {{7, 1, 7, 4, 7}}, {{7, 1, 3, 1, 7}},
+}};
+
+struct SampleSheet {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(sampleWidth) * sampleHeight, clear);
+    void set(int32_t x, int32_t y, uint8_t colour) {
+        if (x >= 0 && y >= 0 && x < sampleWidth && y < sampleHeight) pixels[y * sampleWidth + x] = colour;
+    }
+    void box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) set(x, y, colour);
+        }
+    }
+};
+
+SampleSheet drawSampleSheet() {
+    SampleSheet sheet;
+    for (int32_t row = 0; row < sampleRows; ++row) {
+        for (int32_t column = 0; column < sampleColumns; ++column) {
+            const int32_t left = column * sampleFrame, top = row * sampleFrame;
+            const auto at = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
+                sheet.box(left + x0, top + y0, left + x1, top + y1, colour);
+            };
+            // The label plate: column, then row.
+            at(0, 0, 8, 6, plate);
+            for (int32_t which = 0; which < 2; ++which) {
+                const auto& glyph = sampleDigits[which == 0 ? column : row];
+                for (int32_t y = 0; y < 5; ++y) {
+                    for (int32_t x = 0; x < 3; ++x) {
+                        if (glyph[y] & (4 >> x)) sheet.set(left + 1 + which * 4 + x, top + 1 + y, digit);
+                    }
+                }
+            }
+            const int32_t lift = row == 1 && column % 2 == 1 ? 1 : 0;  // the wave bobs
+            // Head, hair at the back (left), eye and nose at the front (right).
+            at(13, 4 - lift, 21, 12 - lift, outline);
+            at(14, 5 - lift, 20, 11 - lift, skin);
+            at(13, 4 - lift, 16, 6 - lift, hair);
+            at(13, 4 - lift, 14, 9 - lift, hair);
+            at(18, 7 - lift, 19, 8 - lift, eye);
+            sheet.set(left + 19, top + 8 - lift, outline);
+            at(22, 8 - lift, 22, 9 - lift, skin);
+            // Body.
+            at(13, 13 - lift, 20, 20 - lift, shirt);
+            // Arms: row 0 swings one arm forward and back, row 1 waves the front arm.
+            const int32_t swing[4] = {3, 0, -3, 0};
+            if (row == 0) {
+                at(17 + swing[column], 15, 18 + swing[column], 19, skin);
+            } else {
+                const int32_t hand = column % 2 == 0 ? 4 : 2;
+                at(21, hand - lift, 22, 14 - lift, skin);
+            }
+            // Legs: apart, together, apart the other way, together.
+            const int32_t stride[4] = {3, 0, -3, 0};
+            const int32_t legs = row == 0 ? stride[column] : 0;
+            at(14 - legs / 3 * 2, 21 - lift, 15 - legs / 3 * 2, 25 - lift, trousers);
+            at(18 + legs / 3 * 2, 21 - lift, 19 + legs / 3 * 2, 25 - lift, trousers);
+            at(14 - legs / 3 * 2, 26 - lift, 16 - legs / 3 * 2, 26 - lift, shoe);
+            at(18 + legs / 3 * 2, 26 - lift, 20 + legs / 3 * 2, 26 - lift, shoe);
+            // The arrow the figure faces along.
+            at(8, 29, 22, 29, outline);
+            at(21, 28, 21, 30, outline);
+            at(20, 27, 20, 31, outline);
+        }
+    }
+    return sheet;
+}
+
+const SampleSheet& sampleSheet() {
+    static const SampleSheet sheet = drawSampleSheet();
+    return sheet;
+}
+
+// The sample sheet's top-left part into a picture's image, with the sheet's
+// palette: a picture that is to be drawn for the guide shows our artwork.
+void showSampleSheet(Image* image) {
+    ASSERT_TRUE(image->width <= sampleWidth && image->height <= sampleHeight)
+        << "a picture drawn for the guide fits the sample sheet (" << sampleWidth << " x " << sampleHeight << ")";
+    std::vector<uint8_t> part;
+    for (int32_t y = 0; y < image->height; ++y) {
+        for (int32_t x = 0; x < image->width; ++x) part.push_back(sampleSheet().pixels[y * sampleWidth + x]);
+    }
+    standIn::setPixels(image, part);
+    std::fill(std::begin(image->palette), std::end(image->palette), uint8_t{0});
+    for (int k = 0; k < sampleColours; ++k) std::copy(sampleRgb[k], sampleRgb[k] + 3, image->palette + 4 * k);
+}
+
+std::string hexOf(const uint8_t* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t k = 0; k < count; ++k) {
+        text += digits[bytes[k] >> 4];
+        text += digits[bytes[k] & 15];
+    }
+    return text;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 class GuideExample : public PluginTest {
 public:
     explicit GuideExample(Example example) : example(std::move(example)) {}
@@ -158,11 +301,46 @@ public:
         for (const Step& step : example.steps) {
             SCOPED_TRACE("guide line " + std::to_string(step.line) + ": " + step.action);
             run(step);
+            if (!example.picture.empty()) record(step);
         }
+        if (!example.picture.empty() && !HasFailure()) writeRecording();
     }
 
 private:
     Example example;
+    std::vector<std::string> recorded;         // one JSON object a step, for the picture
+
+    // What the step left in the image of the picture it names.
+    void record(const Step& step) {
+        std::smatch match;
+        if (!std::regex_search(step.action, match, std::regex(R"(^(?:hvx_[a-z_]+ |picture |the game shows picture )(-?\d+))"))) {
+            return;
+        }
+        const Picture* picture = standIn::picture(std::stoi(match[1]));
+        if (picture == nullptr || picture->image == nullptr) return;
+        const Image* image = picture->image;
+        const std::vector<uint8_t> shown = standIn::pixels(image);
+        std::string outcomes;
+        for (const std::string& outcome : step.outcomes) outcomes += (outcomes.empty() ? "" : ", ") + quoted(outcome);
+        recorded.push_back("{\"line\": " + std::to_string(step.line) + ", \"action\": " + quoted(step.action) +
+                           ", \"outcomes\": [" + outcomes + "], \"picture\": " + match[1].str() +
+                           ", \"width\": " + std::to_string(image->width) + ", \"height\": " +
+                           std::to_string(image->height) + ", \"pixels\": \"" + hexOf(shown.data(), shown.size()) +
+                           "\", \"palette\": \"" + hexOf(image->palette, sizeof image->palette) + "\"}");
+    }
+
+    void writeRecording() const {
+        const char* folder = std::getenv("HALVOX_GUIDE_PICTURES");
+        if (folder == nullptr || *folder == '\0') return;
+        const std::string path = std::string(folder) + "/" + example.picture + ".json";
+        std::ofstream file(path);
+        file << "{\"picture\": " << quoted(example.picture) << ", \"guideLine\": " << example.line
+             << ", \"sampleColours\": " << int{sampleColours} << ", \"frame\": " << sampleFrame << ", \"steps\": [\n";
+        for (size_t k = 0; k < recorded.size(); ++k) file << recorded[k] << (k + 1 < recorded.size() ? ",\n" : "\n");
+        file << "]}\n";
+        EXPECT_TRUE(file.good()) << "cannot write " << path;
+    }
+
     std::map<int32_t, Artwork> sheetArt;        // the artwork each sheet was made from
     std::map<int32_t, Snapshot> beforeFlip;     // each mirrored picture as it was before
     std::set<int32_t> shownAgain;               // pictures the game showed again since their snapshot
@@ -204,14 +382,16 @@ private:
                              std::regex(R"((?:picture (-?\d+) is|the game shows picture (-?\d+) again,) (\d+) x (\d+))"))) {
             const int32_t number = std::stoi(match[1].matched ? match[1] : match[2]);
             const int32_t width = std::stoi(match[3]), height = std::stoi(match[4]);
+            Picture* shown = nullptr;
             if (match[2].matched && standIn::picture(number)) {
                 // Shown again: new images in the picture's place, and the ones
                 // it held freed, as the host does. The plugin is not told.
-                standIn::showNewImages(number, width, height, width, 0);
+                shown = standIn::showNewImages(number, width, height, width, 0);
                 shownAgain.insert(number);
             } else {
-                standIn::addPicture(number, width, height, width, 0);
+                shown = standIn::addPicture(number, width, height, width, 0);
             }
+            if (!example.picture.empty()) showSampleSheet(shown->image);
             needsOutcome = false;
         } else if (std::regex_match(step.action, match,
                                     std::regex(R"(picture (-?\d+) is (\d+) x (\d+) with a second image (\d+) x (\d+))"))) {
@@ -510,6 +690,29 @@ TEST(authorsGuideCoverage, examplesUseEveryCommand) {
     for (const char* name : standIn::commandNames) {
         EXPECT_TRUE(used.count(name)) << name << " has no example in the guide";
     }
+}
+
+// The sample sheet tells every frame and its mirror apart, so that a picture
+// check of "frame c, r" or "mirrored" on it cannot pass with another frame.
+TEST(authorsGuideSampleSheet, everyFrameAndItsMirrorDiffer) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int32_t row = 0; row < sampleRows; ++row) {
+        for (int32_t column = 0; column < sampleColumns; ++column) {
+            std::vector<uint8_t> frame, mirror;
+            for (int32_t y = 0; y < sampleFrame; ++y) {
+                for (int32_t x = 0; x < sampleFrame; ++x) {
+                    frame.push_back(sampleSheet().pixels[(row * sampleFrame + y) * sampleWidth + column * sampleFrame + x]);
+                    mirror.push_back(sampleSheet().pixels[(row * sampleFrame + y) * sampleWidth + column * sampleFrame +
+                                                          sampleFrame - 1 - x]);
+                }
+            }
+            EXPECT_NE(frame, mirror) << "frame " << column << ", " << row << " is symmetric";
+            frames.push_back(frame);
+            frames.push_back(mirror);
+        }
+    }
+    const std::set<std::vector<uint8_t>> distinct(frames.begin(), frames.end());
+    EXPECT_EQ(distinct.size(), frames.size()) << "two frames, or a frame and a mirror, are alike";
 }
 
 // One test per example block, named by the guide line where it starts.

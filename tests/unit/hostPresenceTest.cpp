@@ -37,6 +37,8 @@ TEST_F(HostPresenceTest, everyPartOfTheImageCheckTurnsAForeignProgramAway) {
         {"an x86-64 image", put(peHeader + 4, 0x8664, 2)},
         {"a PE32+ optional header", put(optionalHeader, 0x020B, 2)},
         {"an image too small to hold the cells", put(optionalHeader + 56, 0x1000, 4)},
+        {"an image that ends a byte short of the highest fixed word's end",
+         put(optionalHeader + 56, hostAddress::highestEnd - hostAddress::imageBase - 1, 4)},
     };
     // Every export, each command with parameters that would make it write,
     // grow or cut something in the host.
@@ -76,6 +78,18 @@ TEST_F(HostPresenceTest, everyPartOfTheImageCheckTurnsAForeignProgramAway) {
         EXPECT_EQ(standIn::stateStore()->switchCount, 0) << "no switch grows";
         EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
     }
+    startAfresh();
+}
+
+// The image check holds the host to the span that the fixed words and
+// routines need, not to the stand-in's page-rounded range.
+TEST_F(HostPresenceTest, anImageThatEndsExactlyAtTheHighestFixedWordsEndIsTheHost) {
+    unloadModule();
+    const uint32_t size = hostAddress::highestEnd - hostAddress::imageBase;
+    std::memcpy(reinterpret_cast<void*>(optionalHeader + 56), &size, sizeof size);
+    loadModule();
+    EXPECT_NE(hostLocations.pictureManager, nullptr) << "the PictureManager location is taken";
+    EXPECT_NE(hostLocations.stateStore, nullptr) << "the StateStore location is taken";
     startAfresh();
 }
 

@@ -296,15 +296,122 @@ TEST_F(ReadersTest, switchNumbersBelowOneOrAtTheCountDoNotGrow) {
     }
 }
 
-TEST_F(ReadersTest, variableNumberTooLargeForAByteSizeLosesOnlyThatWrite) {
+// A reader whose variable or switch number is past the ceiling, and the box
+// it must show; an empty box: a reader that does nothing at all.
+struct CeilingRow {
+    const char* context;
+    const char* command;
+    std::vector<double> numbers;
+    std::string box;
+};
+
+TEST_F(ReadersTest, aNumberPastTheCeilingWritesNoSlotAndShowsTheBoxForTheFirst) {
+    const int32_t ceiling = standIn::stateNumberCeiling;
+    const double past = ceiling + 1;
     addColourAndPositionPicture();
-    const std::vector<VariableRow> rows = {
-        {"X to one past the largest number", "hvx_get_position", {1, 536870912, 5}, {{5, 32}}},
-        {"Y to the largest int32", "hvx_get_position", {1, 5, 2147483647}, {{5, 31}}},
-        {"X to a number beyond int32", "hvx_get_position", {1, 1e10, 6}, {{6, 32}}},
-        {"colour slot 3 too large, the rest written", "hvx_get_color", {1, 1, 2, 4e9, 3}, {{1, 1}, {2, 2}, {3, 4}}},
+    standIn::addPicture(3, 128, 64, 128, 64);
+    ASSERT_FALSE(comment("hvx_create_sprite_sheet", {3, 32, 32})) << "set-up: picture 3 is a sheet";
+    ASSERT_FALSE(comment("hvx_flip_picture", {1})) << "set-up: picture 1 flipped";
+    standIn::setSwitches(6);
+    using standIn::switchTooLargeText;
+    using standIn::variableTooLargeText;
+    const CeilingRow rows[] = {
+        {"position X one past the ceiling", "hvx_get_position", {1, past, 5}, variableTooLargeText(ceiling + 1)},
+        {"position Y 1e10, taken as the largest int32", "hvx_get_position", {1, 5, 1e10},
+         variableTooLargeText(int32Max)},
+        {"colour slot 3 past: slot 1, written first, is not written either", "hvx_get_color", {1, 1, 2, 2e6, 3},
+         variableTooLargeText(2000000)},
+        {"colour slots 2 and 4 past: the box names slot 2, though slot 3 is written first", "hvx_get_color",
+         {1, 1, 3e6, 2, 4e6}, variableTooLargeText(3000000)},
+        {"colour slot 1 below 1, slot 4 past", "hvx_get_color", {1, -3, 1, 2, 536870912},
+         variableTooLargeText(536870912)},
+        {"transparency, 1000001.9 taken as 1000001", "hvx_get_transparency", {1, 1000001.9},
+         variableTooLargeText(1000001)},
+        {"magnification", "hvx_get_magnification", {1, 4294967296.0}, variableTooLargeText(int32Max)},
+        {"rotation angle", "hvx_get_rotation_angle", {1, 2147483647}, variableTooLargeText(int32Max)},
+        {"effect strength", "hvx_get_effect_strength", {1, 99999999}, variableTooLargeText(99999999)},
+        {"a value reader without its picture does nothing, as before", "hvx_get_position", {42, past, 5}, ""},
+        {"frame: column past", "hvx_get_frame", {3, past, 5}, variableTooLargeText(ceiling + 1)},
+        {"frame: row past, without a sheet", "hvx_get_frame", {42, 5, 1e10}, variableTooLargeText(int32Max)},
+        {"sheet size: both past, the box names the columns'", "hvx_get_sheet_size", {3, 5e6, 6e6},
+         variableTooLargeText(5000000)},
+        {"sheet size: rows past, without a sheet", "hvx_get_sheet_size", {42, 1, 2147483648.0},
+         variableTooLargeText(int32Max)},
+        {"flipped: 1e10 saturates", "hvx_is_flipped", {1, 1e10}, switchTooLargeText(int32Max)},
+        {"flipped, a number without a picture", "hvx_is_flipped", {42, past}, switchTooLargeText(ceiling + 1)},
+        {"flipped vertically", "hvx_is_flipped_vertically", {1, 2e9}, switchTooLargeText(2000000000)},
+        {"sheet flipped", "hvx_is_sprite_sheet_flipped", {3, past}, switchTooLargeText(ceiling + 1)},
     };
-    expectVariableRows(rows);
+    for (const CeilingRow& row : rows) {
+        SCOPED_TRACE(row.context);
+        const std::vector<int32_t> variables = allVariables();
+        const std::vector<uint8_t> switches = allSwitches();
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+
+        EXPECT_FALSE(comment(row.command, row.numbers)) << "the comment is the plugin's";
+
+        EXPECT_EQ(allVariables(), variables) << "no variable written, none grown";
+        EXPECT_EQ(allSwitches(), switches) << "no switch written, none grown";
+        EXPECT_EQ(standIn::callCount(Routine::resizeBuffer), 0u) << "the host is asked for nothing";
+        if (row.box.empty()) {
+            EXPECT_TRUE(standIn::messageBoxes().empty()) << "no box";
+        } else {
+            expectOneErrorBox(row.box);
+        }
+    }
+}
+
+TEST_F(ReadersTest, numbersUpToTheCeilingGrowTheArraysAsAnyOther) {
+    const int32_t ceiling = standIn::stateNumberCeiling;
+    Picture* picture = standIn::addPicture(1, 4, 4, 4, 4);
+    picture->currentMagnification = 123;
+    picture->currentX = 7;
+    ASSERT_FALSE(comment("hvx_flip_picture", {1})) << "set-up: picture 1 flipped";
+    struct Row {
+        const char* context;
+        const char* command;
+        std::vector<double> numbers;
+        bool switches;    // the switches grow, not the variables
+        int32_t written;  // the one number written, the count after
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"a variable at the ceiling", "hvx_get_magnification", {1, double(ceiling)}, false, ceiling, 123},
+        {"a variable at the ceiling with a fraction", "hvx_get_position", {1, ceiling + 0.9, 0}, false, ceiling, 7},
+        {"a sheet reader's variable at the ceiling", "hvx_get_sheet_size", {42, 0, double(ceiling)}, false,
+         ceiling, 0},
+        {"one below the ceiling", "hvx_get_magnification", {1, double(ceiling - 1)}, false, ceiling - 1, 123},
+        {"a switch at the ceiling", "hvx_is_flipped", {1, double(ceiling)}, true, ceiling, 1},
+        {"a switch one below", "hvx_is_flipped", {1, double(ceiling - 1)}, true, ceiling - 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.context);
+        standIn::setVariables(3);
+        standIn::setSwitches(3);
+        standIn::clearCalls();
+        standIn::messageBoxes().clear();
+
+        comment(row.command, row.numbers);
+
+        EXPECT_TRUE(standIn::messageBoxes().empty()) << "no box up to the ceiling";
+        const std::vector<standIn::Call> resizes = standIn::callsTo(Routine::resizeBuffer);
+        ASSERT_EQ(resizes.size(), 1u) << "one resizeBuffer";
+        if (row.switches) {
+            ASSERT_EQ(store().switchCount, row.written) << "switches grown to exactly the number";
+            EXPECT_EQ(resizes[0].arguments[1], uint32_t(row.written)) << "one byte a switch";
+            EXPECT_EQ(store().switches[row.written - 1], row.value) << "the switch written";
+            EXPECT_EQ(store().switches[row.written - 2], 0) << "the gap turned off";
+            EXPECT_EQ(store().variableCount, 3) << "variables untouched";
+        } else {
+            ASSERT_EQ(store().variableCount, row.written) << "variables grown to exactly the number";
+            EXPECT_EQ(resizes[0].arguments[1], uint32_t(row.written) * 4) << "four bytes a variable";
+            EXPECT_EQ(store().variables[row.written - 1], row.value) << "the variable written";
+            EXPECT_EQ(store().variables[row.written - 2], 0) << "the gap zeroed";
+            EXPECT_EQ(store().switchCount, 3) << "switches untouched";
+        }
+        ASSERT_TRUE(hostSawNothingYet());
+    }
 }
 
 // The sheet readers go by parameter 0 and never look the picture up.
@@ -409,9 +516,6 @@ TEST_F(ReadersTest, theSheetReadersWriteVariablesAsTheOtherReadersDo) {
         {"frame: column to 5, row to -3", "hvx_get_frame", {1, 5, -3}, {{5, 3}}},
         {"size: both below 1", "hvx_get_sheet_size", {1, 0, -3}, {}},
         {"size: 0.9 truncates to 0", "hvx_get_sheet_size", {1, 0.9, 6}, {{6, 2}}},
-        {"frame: column to one past the largest number", "hvx_get_frame", {1, 536870912, 5}, {{5, 1}}},
-        {"size: rows to the largest int32", "hvx_get_sheet_size", {1, 5, 2147483647}, {{5, 4}}},
-        {"size: columns to a number beyond int32", "hvx_get_sheet_size", {1, 1e10, 6}, {{6, 2}}},
     };
     expectVariableRows(rows);
 

@@ -1,8 +1,9 @@
 // The real Halvox.dll under load, in the stand-in host program under wine:
-// 1,000 load and unload cycles with entries in both tables, whose memory is
-// measured against a plain C DLL's 1,000 cycles, then one million
-// mixed commands against one loaded module, with the process's private memory
-// at the end compared with its value after the first ten thousand commands.
+// 1,000 load and unload cycles with entries in both tables, whose memory and
+// kernel handles are measured against a plain C DLL's 1,000 cycles, then one
+// million mixed commands against one loaded module, with the process's
+// private memory and handles at the end compared with their values after the
+// first ten thousand commands.
 #include <windows.h>
 #define PSAPI_VERSION 2
 #include <psapi.h>
@@ -50,6 +51,7 @@ size_t heapBusyBytes() {
 struct Memory {
     long long privateBytes;
     long long heapBusyBytes;
+    long long handles;  // kernel handles the process holds
 };
 
 Memory memoryNow();
@@ -62,12 +64,25 @@ size_t privateBytes() {
     return counters.PagefileUsage;
 }
 
+// Kernel handles of this process, found by asking about every handle value
+// below 0x10000 (wine's GetProcessHandleCount answers 0). The process holds
+// a few dozen; a leak large enough to pass the bound would still count far
+// more than the cycles.
+long long handleCount() {
+    long long count = 0;
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
+}
+
 Memory memoryNow() {
-    return Memory{static_cast<long long>(privateBytes()), static_cast<long long>(heapBusyBytes())};
+    return Memory{static_cast<long long>(privateBytes()), static_cast<long long>(heapBusyBytes()), handleCount()};
 }
 
 Memory operator-(const Memory& a, const Memory& b) {
-    return Memory{a.privateBytes - b.privateBytes, a.heapBusyBytes - b.heapBusyBytes};
+    return Memory{a.privateBytes - b.privateBytes, a.heapBusyBytes - b.heapBusyBytes, a.handles - b.handles};
 }
 
 // One comment record and one script line, rewritten for every call as the
@@ -125,13 +140,13 @@ void addPictures() {
 // the run stops, when a cycle fails.
 template <typename Cycle>
 Memory growthOverCycles(int cycles, Cycle cycle, bool& ok) {
-    Memory afterTen{0, 0};
+    Memory afterTen{0, 0, 0};
     for (int number = 0; number < cycles; ++number) {
         standIn::install();  // frees what the last cycle left with the host
         addPictures();
         if (!cycle(number)) {
             ok = false;
-            return Memory{0, 0};
+            return Memory{0, 0, 0};
         }
         if (number == 9) afterTen = memoryNow();
     }
@@ -206,15 +221,19 @@ void loadCycles() {
     check(plainOk, "every cycle: the plain C DLL loads and unloads");
     check(halvoxOk, "every cycle: fresh tables, entries in both, unload calls and frees nothing");
     std::printf("load cycles: over the last %d of %d cycles heap in use grows by %lld bytes with Halvox.dll and "
-                "%lld with a plain C DLL; private bytes by %lld and %lld\n",
+                "%lld with a plain C DLL; private bytes by %lld and %lld; handles by %lld and %lld\n",
                 cycles - 10, cycles, halvox.heapBusyBytes, plain.heapBusyBytes, halvox.privateBytes,
-                plain.privateBytes);
+                plain.privateBytes, halvox.handles, plain.handles);
     // Any allocation kept at every unload, five bytes or more, exceeds the heap
     // bound over these cycles. Private bytes move a page at a time, and the
-    // toolchain's unwinder leaves one semaphore per load, which wine books at
-    // about 8 bytes: some 8 KiB over the cycles that are not the plugin's own.
+    // toolchain's unwinder leaves one semaphore per load (the lock that the
+    // static libgcc makes when the DLL's frames are registered, and never
+    // closes), which wine books at about 8 bytes: some 8 KiB over the cycles
+    // that are not the plugin's own. That semaphore is the one handle a cycle
+    // may leave; a second one is the plugin's.
     constexpr long long heapBound = 4 * 1024;
     constexpr long long privateBound = 16 * 1024;
+    constexpr long long handleBound = cycles - 10;
     const bool measured = plainOk && halvoxOk;
     check(measured && halvox.heapBusyBytes - plain.heapBusyBytes <= heapBound,
           "unloading gives back the heap that loading took: heap in use grows at most 4 KiB more than with a "
@@ -222,6 +241,9 @@ void loadCycles() {
     check(measured && halvox.privateBytes - plain.privateBytes <= privateBound,
           "unloading gives back the memory that loading took: private bytes grow at most 16 KiB more than with a "
           "plain C DLL over the cycles");
+    check(measured && handleCount() > 0 && halvox.handles - plain.handles <= handleBound,
+          "unloading closes the handles that loading opened: at most one a cycle more than with a plain C DLL, "
+          "the unwinder's lock");
 }
 
 // A small deterministic generator, so that every run soaks the same way.
@@ -251,7 +273,7 @@ void millionCommands() {
     Random random;
     const double frames[] = {1, 2, 4, 3, 6, 8, 0, -2};
     constexpr int total = 1000000;
-    Memory afterFirst{0, 0};
+    Memory afterFirst{0, 0, 0};
     bool answersRight = true;
     size_t imagesMade = 0, imagesFreed = 0, refreshes = 0, boxes = 0;
     bool clean = true;
@@ -293,13 +315,14 @@ void millionCommands() {
     check(imagesMade > 10000 && refreshes > 10000 && boxes > 1000, "the soak made sheets and flips, set and reported");
     const Memory atEnd = memoryNow();
     const Memory growth = atEnd - afterFirst;
-    std::printf("soak: after 10000 commands private bytes %lld, heap in use %lld; after %d: %lld and %lld; "
-                "growth %lld and %lld\n",
-                afterFirst.privateBytes, afterFirst.heapBusyBytes, total, atEnd.privateBytes, atEnd.heapBusyBytes,
-                growth.privateBytes, growth.heapBusyBytes);
+    std::printf("soak: after 10000 commands private bytes %lld, heap in use %lld, handles %lld; after %d: %lld, "
+                "%lld and %lld; growth %lld, %lld and %lld\n",
+                afterFirst.privateBytes, afterFirst.heapBusyBytes, afterFirst.handles, total, atEnd.privateBytes,
+                atEnd.heapBusyBytes, atEnd.handles, growth.privateBytes, growth.heapBusyBytes, growth.handles);
     constexpr long long soakBound = 256 * 1024;
     check(afterFirst.privateBytes != 0 && growth.privateBytes <= soakBound && growth.heapBusyBytes <= soakBound,
           "private bytes and heap in use grow by at most 256 KiB over the soak");
+    check(afterFirst.handles > 0 && growth.handles <= 0, "commands open no handle that they keep");
 
     // Erasing every picture gives back all flipped images and drops every
     // sheet: no image the plugin made may be left.

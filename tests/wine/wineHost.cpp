@@ -318,6 +318,21 @@ void checkEffects() {
     check(store->variables[1] == 150, "magnification truncated");
     comment("hvx_get_effect_strength", {8, 11});
     check(store->variableCount == 11 && store->variables[10] == -3, "effect strength into a grown variable 11");
+
+    // Past the ceiling: nothing written, one box naming the first such slot
+    // as the DLL took it. Slot 3 is written before slot 2, yet slot 2 is named.
+    standIn::messageBoxes().clear();
+    comment("hvx_get_color", {8, 1, 1e10, 2000001, 3});
+    comment("hvx_is_flipped", {8, 4e9});
+    const auto& boxes = standIn::messageBoxes();
+    check(store->variableCount == 11 && store->variables[0] == 3 && store->variables[2] == 10,
+          "a reader with a variable past the ceiling writes no slot");
+    check(store->switchCount == 0, "a switch past the ceiling grows nothing");
+    check(boxes.size() == 2 && boxes[0].text == standIn::variableTooLargeText(2147483647) &&
+              boxes[1].text == standIn::switchTooLargeText(2147483647),
+          "the two boxes of numbers past the ceiling");
+    check(boxes.size() == 2 && boxes[0].title == standIn::errorBoxTitle && boxes[0].style == standIn::errorBoxStyle,
+          "error box title and style");
     endGroup();
 }
 

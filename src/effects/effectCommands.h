@@ -1,4 +1,6 @@
-// Commands that set and read a picture's display values.
+// The effects feature's comment commands: setting and reading a picture's
+// display values, and mirroring a picture. The dispatcher's table names each
+// of them; flipTable.h holds the flip entries they keep.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,11 @@ void getEffectStrength(const ParsedComment* comment);
 void reportFlipped(const ParsedComment* comment);
 void reportFlippedVertically(const ParsedComment* comment);
 
-// Degrees to the host's 256ths of a turn, wrapped to 0..255, and back.
+// Mirror a picture left to right, or top to bottom, or undo that mirroring.
+void flipPicture(const ParsedComment* comment);
+void flipPictureVertically(const ParsedComment* comment);
+
+// What the rotation commands convert: degrees to the host's 256ths of a turn,
+// wrapped to 0..255, and back.
 int32_t rotationUnitsFromDegrees(double degrees);
 int32_t degreesFromRotationUnits(double units);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commandNames.h"
@@ -426,7 +427,22 @@ auto emptyFunctionLike(Result (*)(Arguments...)) -> Result (*)(Arguments...) {
     return [](Arguments...) -> Result { return Result{}; };
 }
 
+// What the lookup is set beside as information: the dispatcher's names
+// sorted once and searched by halves, the name read up to its terminator or
+// the field's end, as findCommand reads it.
+std::vector<const Command*> sortedCommands;
+
+const Command* findBySortedHalves(const CommentName& field) {
+    const std::string_view name(field, std::find(std::begin(field), std::end(field), '\0') - std::begin(field));
+    const auto found = std::lower_bound(sortedCommands.begin(), sortedCommands.end(), name,
+                                        [](const Command* command, std::string_view key) { return command->name < key; });
+    return found != sortedCommands.end() && (*found)->name == name ? *found : nullptr;
+}
+
 void addDispatchCases() {
+    for (const Command& command : commandTable()) sortedCommands.push_back(&command);
+    std::sort(sortedCommands.begin(), sortedCommands.end(),
+              [](const Command* a, const Command* b) { return a->name < b->name; });
     const size_t count = sizeof standIn::commandNames / sizeof standIn::commandNames[0];
     std::string nearMiss = standIn::commandNames[count - 1];
     nearMiss.back() = static_cast<char>(nearMiss.back() + 1);  // its last letter one off
@@ -459,7 +475,8 @@ void addDispatchCases() {
         c.text.copy(record->name, c.text.size());
         addVariant(name, "kernel", callThrough(&findCommand, record), benchmark::kNanosecond);
         addVariant(name, "plain call", callThrough(emptyFunctionLike(&findCommand), record), benchmark::kNanosecond);
-        cases.push_back({name, "plain call", {}, first ? heading : ""});
+        addVariant(name, "sorted halves", callThrough(&findBySortedHalves, record), benchmark::kNanosecond);
+        cases.push_back({name, "plain call", {"sorted halves"}, first ? heading : ""});
         first = false;
     }
 }

@@ -83,10 +83,10 @@ inline void copyRow(uint8_t* to, const uint8_t* from, size_t width) {
 // A row mirrored into another in one pass, the copy written forwards and the
 // source read backwards: block i of the copy gets the source's block at
 // width - 16 - i, reversed. Writing forwards keeps the stores streaming as a
-// copy's do (writing backwards, or from both ends, measured half as slow
-// again), and the loads and stores meet at the same offset into a 4 KiB page
-// only in the middle of a row, also where both images start at the same
-// offset. The copy's last block, which overlaps the one before it, comes from
+// copy's do (writing backwards, or from both ends, is markedly slower; the
+// bench holds this to a forward copy), and the loads and stores meet at the
+// same offset into a 4 KiB page only in the middle of a row, also where both
+// images start at the same offset. The copy's last block, which overlaps the one before it, comes from
 // the source's first, read before any store.
 template <class Reverse>
 inline void mirrorRow(uint8_t* to, const uint8_t* from, size_t width) {

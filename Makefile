@@ -42,15 +42,18 @@ wine: dll
 	bash tools/runWineTier.sh
 
 # Not part of `make test`: the pixel kernels and the frame step timed against
-# memcpy, memset and the plain loops, and the comment lookup against a plain
-# call, printed as ratios; fails when a goal is missed. BENCH_ARGS go to the
-# benchmark program (for example --benchmark_filter=drawImage).
+# floors of our own (and glibc's memcpy and memset, as information), and the
+# comment lookup against a plain call, printed as ratios; fails when a goal is
+# missed in two of three rounds. Pinned to core BENCH_CORE, so that the
+# scheduler does not move it mid-measurement. BENCH_ARGS go to the benchmark
+# program (for example --benchmark_filter=drawImage).
+BENCH_CORE ?= 1
 .PHONY: bench
 bench:
 	bash tools/ensureTools.sh bench
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench --parallel $(JOBS)
-	build/bench/pixelBench $(BENCH_ARGS)
+	taskset -c $(BENCH_CORE) build/bench/pixelBench $(BENCH_ARGS)
 
 # The exports fuzzed against the stand-in host (clang, ASan + UBSan, -m32).
 # `make fuzz` runs for FUZZ_SECONDS with FUZZ_WORKERS processes, keeps what it

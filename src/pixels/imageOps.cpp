@@ -29,6 +29,16 @@ Span clipAxis(int64_t length, int64_t destinationStart, int64_t destinationSize,
     return span;
 }
 
+PixelBlock blockOf(Image* image) {
+    return {image->pixels, image->width, image->height};
+}
+
+// Spans within an image, so in range of its int32 sizes.
+Rectangle rectangleOf(Span columns, Span rows) {
+    return {static_cast<int32_t>(columns.first), static_cast<int32_t>(rows.first), static_cast<int32_t>(columns.last),
+            static_cast<int32_t>(rows.last)};
+}
+
 }  // namespace
 
 Image* createImage(int32_t width, int32_t height) {
@@ -46,40 +56,22 @@ void freeImage(Image** holder) {
 void clearImage(Image* image) {
     // An image's pixel block lies in this 32-bit process, so its size fits.
     const int32_t width = image->width, height = image->height;
-    if (width > 0 && height > 0) zeroBytes(image->pixels, size_t(width) * size_t(height));
+    if (width > 0 && height > 0) pixelKernels().zeroBytes(image->pixels, size_t(width) * size_t(height));
 }
 
-void drawImage(Image* destination, int32_t x, int32_t y, const Image* source, int32_t sourceX,
-               int32_t sourceY, int32_t width, int32_t height, int32_t transparent) {
-    if (width == -1) width = source->width;
-    if (height == -1) height = source->height;
+void drawImage(Image* destination, const Image* source, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
     if (pixelCount(source) == 0 || pixelCount(destination) == 0) return;
-
-    const Span columns = clipAxis(width, x, destination->width, sourceX, source->width);
-    const Span rows = clipAxis(height, y, destination->height, sourceY, source->height);
+    const Span columns = clipAxis(width, 0, destination->width, 0, source->width);
+    const Span rows = clipAxis(height, 0, destination->height, 0, source->height);
     if (columns.first >= columns.last || rows.first >= rows.last) return;
-
-    const int64_t sourceStride = source->width;
-    const int64_t destinationStride = destination->width;
-    const uint8_t* from = source->pixels + (sourceY + rows.first) * sourceStride + sourceX + columns.first;
-    uint8_t* to = destination->pixels + (y + rows.first) * destinationStride + x + columns.first;
-    const auto clippedWidth = static_cast<int32_t>(columns.last - columns.first);
-    const auto clippedHeight = static_cast<int32_t>(rows.last - rows.first);
-    // Within one image the rectangles may overlap, and only the byte order of
-    // the plain loop says what that gives.
-    if (source->pixels == destination->pixels) {
-        blendRowsPlain(to, destinationStride, from, sourceStride, clippedWidth, clippedHeight, transparent);
-    } else {
-        blendRows(to, destinationStride, from, sourceStride, clippedWidth, clippedHeight, transparent);
-    }
+    pixelKernels().blendRows(destination->pixels, destination->width, source->pixels, source->width,
+                             static_cast<int32_t>(columns.last), static_cast<int32_t>(rows.last));
 }
 
 void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
                   int32_t height) {
     if (pixelCount(destination) == 0) return;
-    if (width == -1) width = source->width;
-    if (height == -1) height = source->height;
     // Drawing an image into itself after clearing it draws zeros over zeros.
     if (width <= 0 || height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
         clearImage(destination);
@@ -91,11 +83,9 @@ void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int3
         clearImage(destination);
         return;
     }
-    const int64_t sourceStride = source->width;
+    const ptrdiff_t sourceStride = source->width;
     const uint8_t* from = source->pixels + (sourceY + rows.first) * sourceStride + sourceX + columns.first;
-    zeroAroundCopy(destination->pixels, destination->width, destination->height, from, sourceStride,
-                   static_cast<int32_t>(columns.first), static_cast<int32_t>(columns.last),
-                   static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last));
+    pixelKernels().zeroAroundCopy(blockOf(destination), {from, sourceStride}, rectangleOf(columns, rows));
 }
 
 void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY,
@@ -116,12 +106,10 @@ void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourc
         return;
     }
     // The run starts at the source column of the last destination column.
-    const int64_t sourceStride = source->width;
+    const ptrdiff_t sourceStride = source->width;
     const uint8_t* from =
         source->pixels + (sourceY + rows.first) * sourceStride + (rightmost - (columns.last - 1));
-    zeroAroundMirroredCopy(destination->pixels, destination->width, destination->height, from, sourceStride,
-                           static_cast<int32_t>(columns.first), static_cast<int32_t>(columns.last),
-                           static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last));
+    pixelKernels().zeroAroundMirroredCopy(blockOf(destination), {from, sourceStride}, rectangleOf(columns, rows));
 }
 
 void copyPalette(Image* image, const uint8_t* palette) {
@@ -147,17 +135,17 @@ Image* copyThrough(const Image* source, uint8_t maskFlag,
 }  // namespace
 
 Image* mirroredCopy(const Image* source, uint8_t maskFlag) {
-    return copyThrough(source, maskFlag, mirrorRows);
+    return copyThrough(source, maskFlag, pixelKernels().mirrorRows);
 }
 
 Image* upsideDownCopy(const Image* source, uint8_t maskFlag) {
-    return copyThrough(source, maskFlag, reverseRowOrder);
+    return copyThrough(source, maskFlag, pixelKernels().upsideDownRows);
 }
 
 void mirrorInPlace(Image* image) {
-    mirrorRowsInPlace(image->pixels, image->width, image->height);
+    pixelKernels().mirrorInPlace(image->pixels, image->width, image->height);
 }
 
 void turnUpsideDownInPlace(Image* image) {
-    reverseRowOrderInPlace(image->pixels, image->width, image->height);
+    pixelKernels().upsideDownInPlace(image->pixels, image->width, image->height);
 }

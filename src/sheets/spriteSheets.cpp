@@ -91,15 +91,15 @@ void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth
     aboutToWrite(first);
     aboutToWrite(second);
     // Both images go to the top of the sheet, the second over the first.
-    drawImage(sheetImage, 0, 0, first, 0, 0, first->width, first->height, 0);
+    drawImage(sheetImage, first, first->width, first->height);
     if (second != nullptr) {
-        drawImage(sheetImage, 0, 0, second, 0, 0, second->width, second->height, 0);
+        drawImage(sheetImage, second, second->width, second->height);
         setImageSize(second, frameWidth, frameHeight);
         second->maskFlag = 1;
     }
     setImageSize(first, frameWidth, frameHeight);
     // Not cleared first: where the cell has index 0 the resized image shows through.
-    drawImage(first, 0, 0, sheetImage, 0, 0, frameWidth, frameHeight, 0);
+    drawImage(first, sheetImage, frameWidth, frameHeight);
     noteWrite(first);
     noteWrite(second);
     sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage, artworkHeight};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -44,90 +45,65 @@ TEST_F(ImageOpsTest, clearImageZeroesEveryPixelAndNothingBeyond) {
 
 struct DrawCase {
     const char* context;
-    int32_t x, y, sourceX, sourceY, width, height, transparent;
+    Raster source;
+    int32_t width, height;
 };
 
-TEST_F(ImageOpsTest, drawImageCopiesTheRectangleSkippingTheTransparentIndex) {
-    // Source 4x2 with index 0 and 255 in it; destination 5x3 of ones.
-    const Raster source{4, 2, {0, 5, 0, 7, 255, 9, 0, 3}};
+TEST_F(ImageOpsTest, drawImageCopiesTheTopLeftOfTheSourceKeepingTheDestinationUnderIndexZero) {
+    // Destination 5x3 of ones; sources with index 0 in them.
     const Raster destination{5, 3, std::vector<uint8_t>(15, 1)};
+    const Raster fourByTwo{4, 2, {0, 5, 0, 7, 255, 9, 0, 3}};
     const DrawCase cases[] = {
-        {"transparent 0 skips index 0", 0, 0, 0, 0, 4, 2, 0},
-        {"transparent 256 copies every pixel", 0, 0, 0, 0, 4, 2, 256},
-        {"transparent -1 copies every pixel", 0, 0, 0, 0, 4, 2, -1},
-        {"transparent 255 skips index 255", 1, 1, 0, 0, 4, 2, 255},
-        {"-1 stands for the whole source, not what lies right of sourceX", 0, 0, 1, 0, -1, -1, 256},
-        {"-1 by -1 from the origin copies the whole source", 1, 0, 0, 0, -1, -1, 256},
-        {"width 0 draws nothing", 0, 0, 0, 0, 0, 2, 256},
-        {"height -2 draws nothing", 0, 0, 0, 0, 4, -2, 256},
-        {"part of the source row", 2, 2, 1, 1, 2, 1, 0},
-        {"clipped at the destination's right and bottom", 3, 2, 0, 0, 4, 2, 256},
-        {"clipped at the destination's left and top", -2, -1, 0, 0, 4, 2, 256},
-        {"clipped at the source's edges", 0, 0, 2, 1, 4, 4, 256},
-        {"negative source position", 1, 1, -1, -1, 3, 3, 256},
-        {"wholly outside", 7, 0, 0, 0, 4, 2, 256},
-        {"huge sizes cannot overflow", 0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 256},
-        {"extreme positions", -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 4, 256},
+        {"index 0 keeps the destination, every other index is drawn", fourByTwo, 4, 2},
+        {"part of the source", fourByTwo, 3, 1},
+        {"width 0 draws nothing", fourByTwo, 0, 2},
+        {"width -1 draws nothing", fourByTwo, -1, 2},
+        {"height -2 draws nothing", fourByTwo, 4, -2},
+        {"clipped at the source's right and bottom", fourByTwo, 6, 5},
+        {"clipped at the destination's right and bottom", {7, 4, std::vector<uint8_t>(28, 9)}, 7, 4},
+        {"huge sizes cannot overflow", fourByTwo, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"a source without pixels", {0, 3, {}}, 4, 2},
+        {"one row", {4, 1, {0, 5, 0, 7}}, 4, 1},
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.context);
-        Image* from = hostImageOf(source);
+        Image* from = hostImageOf(c.source);
         Image* to = hostImageOf(destination);
-        drawImage(to, c.x, c.y, from, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
+        drawImage(to, from, c.width, c.height);
         Raster expected = destination;
-        drawModel(expected, c.x, c.y, source, c.sourceX, c.sourceY, c.width, c.height, c.transparent);
+        drawModel(expected, 0, 0, c.source, 0, 0, std::max(c.width, 0), std::max(c.height, 0), 0);
         EXPECT_EQ(standIn::pixels(to), expected.pixels) << "the destination as the pixel model leaves it";
-        EXPECT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
+        EXPECT_EQ(standIn::pixels(from), c.source.pixels) << "the source is only read";
     }
-}
-
-TEST_F(ImageOpsTest, drawImageOfOneRowWithTransparentZeroKeepsTheDestinationUnderIndexZero) {
     Image* from = hostImageOf({4, 1, {0, 5, 0, 7}});
     Image* to = hostImageOf({4, 1, {1, 1, 1, 1}});
-    drawImage(to, 0, 0, from, 0, 0, 4, 1, 0);
+    drawImage(to, from, 4, 1);
     EXPECT_EQ(standIn::pixels(to), (std::vector<uint8_t>{1, 5, 1, 7})) << "(0,5,0,7) over (1,1,1,1)";
 }
 
-TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomRectangles) {
+TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomSizes) {
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> size(0, 12), position(-6, 16), span(-2, 16), index(0, 3);
-    for (int round = 0; round < 400; ++round) {
-        const int32_t sourceWidth = size(random), sourceHeight = size(random);
-        const int32_t destinationWidth = size(random), destinationHeight = size(random);
+    std::uniform_int_distribution<int> size(0, 40), span(-2, 44), index(0, 3);
+    for (int round = 0; round < 600; ++round) {
+        const int32_t sourceWidth = size(random), sourceHeight = size(random) % 7;
+        const int32_t destinationWidth = size(random), destinationHeight = size(random) % 7;
         Raster source{sourceWidth, sourceHeight, std::vector<uint8_t>(sourceWidth * sourceHeight)};
         Raster expected{destinationWidth, destinationHeight, std::vector<uint8_t>(destinationWidth * destinationHeight)};
         for (uint8_t& p : source.pixels) p = static_cast<uint8_t>(index(random) == 0 ? 0 : random());
         for (uint8_t& p : expected.pixels) p = static_cast<uint8_t>(random());
-        const int32_t x = position(random), y = position(random);
-        const int32_t sourceX = position(random), sourceY = position(random);
-        const int32_t width = span(random), height = span(random);
-        const int32_t transparent = index(random) == 0 ? 300 : index(random) == 0 ? 255 : 0;
+        const int32_t width = span(random), height = span(random) % 9;
 
         Image* from = hostImageOf(source);
         Image* to = hostImageOf(expected);
-        drawImage(to, x, y, from, sourceX, sourceY, width, height, transparent);
-        drawModel(expected, x, y, source, sourceX, sourceY, width, height, transparent);
-        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << sourceWidth << "x" << sourceHeight
-                                          << " at (" << sourceX << "," << sourceY << ") size " << width << "x"
-                                          << height << " to " << destinationWidth << "x" << destinationHeight
-                                          << " at (" << x << "," << y << ") transparent " << transparent);
+        drawImage(to, from, width, height);
+        drawModel(expected, 0, 0, source, 0, 0, std::max(width, 0), std::max(height, 0), 0);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << width << "x" << height << " of "
+                                          << sourceWidth << "x" << sourceHeight << " to " << destinationWidth << "x"
+                                          << destinationHeight);
         ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the pixels the model leaves";
+        ASSERT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
         ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";
     }
-}
-
-TEST_F(ImageOpsTest, clearingThenDrawingWithTransparentZeroLeavesExactlyTheSourceRectangle) {
-    std::vector<uint8_t> source(6 * 4);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : 40 + i);
-    Image* from = hostImageOf({6, 4, source});
-    Image* to = hostImageOf({5, 5, std::vector<uint8_t>(25, 0x77)});
-    clearImage(to);
-    drawImage(to, 0, 0, from, 2, 1, 3, 2, 0);
-    std::vector<uint8_t> expected(25, 0);
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 3; ++c) expected[r * 5 + c] = source[(1 + r) * 6 + 2 + c];
-    }
-    EXPECT_EQ(standIn::pixels(to), expected) << "a plain copy inside the rectangle, 0 elsewhere";
 }
 
 TEST_F(ImageOpsTest, copyPaletteCopiesThePaletteOnlyThenAppliesItOnce) {

@@ -1,0 +1,42 @@
+// The SSSE3 kernels: the mirrors, where one pshufb reverses 16 bytes that
+// SSE2 needs three shuffles and a byte swap for. The build compiles this file
+// alone for SSSE3; its functions run only once the processor has said it has
+// it, and the rest of the table is the SSE2 kernels'.
+#include <tmmintrin.h>
+
+#include "pixels/pixelKernels.h"
+#include "pixels/pixelRows.h"
+
+namespace {
+
+struct ReverseSsse3 {
+    static __m128i sixteen(__m128i v) {
+        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    }
+};
+
+}  // namespace
+
+void zeroAroundMirroredCopySsse3(PixelBlock to, SourceRows from, Rectangle where) {
+    zeroAroundRows<mirrorRow<ReverseSsse3>>(to, from, where);
+}
+
+void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
+    eachRowPair<mirrorRow<ReverseSsse3>>(to, from, width, height);
+}
+
+void mirrorInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height) {
+    eachRow<mirrorRowInPlace<ReverseSsse3>>(pixels, width, height);
+}
+
+const PixelKernels kernelsSsse3 = {
+    "SSSE3",
+    zeroBytesLibrary,
+    blendRowsSse2,
+    zeroAroundCopySse2,
+    zeroAroundMirroredCopySsse3,
+    mirrorRowsSsse3,
+    upsideDownRowsSse2,
+    mirrorInPlaceSsse3,
+    upsideDownInPlaceSse2,
+};

@@ -127,8 +127,8 @@ void require(bool ok, const char* what) {
 // --- The scene
 
 // A flip as the harness expects it, kept apart from the plugin's table: the
-// picture's own images, the directions flipped (bit 1 left to right, bit 2 top
-// to bottom), and whether the host has since shown new images in the picture.
+// picture's own images, the directions flipped (bit 1 mirrored, bit 2 upside
+// down), and whether the host has since shown new images in the picture.
 struct ExpectedFlip {
     const Image* own;
     const Image* ownSecondary;
@@ -502,8 +502,8 @@ void checkBoxes(const Snapshot& before, const Allowance& allowed) {
 void checkModels() {
     require(flipTable.size() == scene.flips.size(), "the plugin holds flips the model does not, or lost one");
     for (const auto& [key, flip] : scene.flips) {
-        require(isFlipped(key) == ((flip.directions & leftRight) != 0), "left to right not as flipped");
-        require(isFlippedVertically(key) == ((flip.directions & topBottom) != 0), "top to bottom not as flipped");
+        require(isFlipped(key) == ((flip.directions & mirrorBit) != 0), "mirror not as flipped");
+        require(isUpsideDown(key) == ((flip.directions & upsideDownBit) != 0), "upside down not as flipped");
     }
     for (int32_t key : scene.mirroredSheets) {
         require(sheetTable.count(key) != 0, "the model keeps a mirrored sheet that is gone");
@@ -547,8 +547,8 @@ std::vector<uint8_t> turned(const std::vector<uint8_t>& pixels, int32_t width, i
     // An image without width has no pixels, however tall it is.
     for (int32_t y = 0; width > 0 && y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t fromX = direction == leftRight ? width - 1 - x : x;
-            const int32_t fromY = direction == topBottom ? height - 1 - y : y;
+            const int32_t fromX = direction == mirrorBit ? width - 1 - x : x;
+            const int32_t fromY = direction == upsideDownBit ? height - 1 - y : y;
             result[size_t(y) * width + x] = pixels[size_t(fromY) * width + fromX];
         }
     }
@@ -805,7 +805,7 @@ void runComment(FuzzedDataProvider& data) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
     }
     if (found && (command == flipPicture || command == flipPictureVertically)) {
-        expectFlip(key, command == flipPicture ? leftRight : topBottom, observed);
+        expectFlip(key, command == flipPicture ? mirrorBit : upsideDownBit, observed);
     }
     // The sheet commands work on the sheet under the picture's own number; a
     // new sheet starts unmirrored, and a sheet that is gone takes its
@@ -822,8 +822,8 @@ void runComment(FuzzedDataProvider& data) {
     if (reader && allowed.switchNumber > 0) {
         const auto flip = scene.flips.find(key);
         const uint8_t directions = flip == scene.flips.end() ? 0 : flip->second.directions;
-        const bool expected = command == isFlippedCommand             ? (directions & leftRight) != 0
-                              : command == isFlippedVerticallyCommand ? (directions & topBottom) != 0
+        const bool expected = command == isFlippedCommand             ? (directions & mirrorBit) != 0
+                              : command == isFlippedVerticallyCommand ? (directions & upsideDownBit) != 0
                                                                       : scene.mirroredSheets.count(key) != 0;
         require(standIn::stateStore()->switches[allowed.switchNumber - 1] == expected,
                 "a reader wrote the wrong state");

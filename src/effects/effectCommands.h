@@ -22,12 +22,12 @@ void getTransparency(const ParsedComment* comment);
 void getMagnification(const ParsedComment* comment);
 void getRotationAngle(const ParsedComment* comment);
 void getEffectStrength(const ParsedComment* comment);
-// Write whether a picture is flipped left to right, or top to bottom, into a
+// Write whether a picture is mirrored, or turned upside down, into a
 // host switch.
 void reportFlipped(const ParsedComment* comment);
 void reportFlippedVertically(const ParsedComment* comment);
 
-// Mirror a picture left to right, or top to bottom, or undo that mirroring.
+// Mirror a picture, or turn it upside down, or undo that.
 void flipPicture(const ParsedComment* comment);
 void flipPictureVertically(const ParsedComment* comment);
 

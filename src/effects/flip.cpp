@@ -55,12 +55,12 @@ void freeKeptImages(FlipRecord& record) {
 // A missing image stays missing.
 Image* copyOrMissing(const Image* source, uint8_t maskFlag, Mirroring direction) {
     if (source == nullptr) return nullptr;
-    return direction == leftRight ? mirroredCopy(source, maskFlag) : upsideDownCopy(source, maskFlag);
+    return direction == mirrorBit ? mirroredCopy(source, maskFlag) : upsideDownCopy(source, maskFlag);
 }
 
 void mirrorOrMissing(Image* image, Mirroring direction) {
     if (image == nullptr) return;
-    if (direction == leftRight) {
+    if (direction == mirrorBit) {
         mirrorInPlace(image);
     } else {
         turnUpsideDownInPlace(image);
@@ -139,17 +139,17 @@ void unflipPicture(int32_t pictureNumber) {
 }
 
 bool isFlipped(int32_t pictureNumber) {
-    return records(pictureNumber, leftRight);
+    return records(pictureNumber, mirrorBit);
 }
 
-bool isFlippedVertically(int32_t pictureNumber) {
-    return records(pictureNumber, topBottom);
+bool isUpsideDown(int32_t pictureNumber) {
+    return records(pictureNumber, upsideDownBit);
 }
 
 void flipPicture(const ParsedComment* comment) {
-    flipIn(comment, leftRight);
+    flipIn(comment, mirrorBit);
 }
 
 void flipPictureVertically(const ParsedComment* comment) {
-    flipIn(comment, topBottom);
+    flipIn(comment, upsideDownBit);
 }

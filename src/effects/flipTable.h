@@ -11,8 +11,8 @@
 // The mirrorings a flip entry's copies carry, as bits: both together turn the
 // picture half round.
 enum Mirroring : uint8_t {
-    leftRight = 1,
-    topBottom = 2,
+    mirrorBit = 1,
+    upsideDownBit = 2,
 };
 
 struct FlipRecord {
@@ -40,6 +40,6 @@ void resetFlipTable();
 // entry whose picture no longer holds its copies is dropped, its kept images
 // freed (each once, whichever slots held it), and the picture left alone.
 void unflipPicture(int32_t pictureNumber);
-// Whether the picture's entry includes left to right, or top to bottom.
+// Whether the picture's entry includes the mirror, or the turn upside down.
 bool isFlipped(int32_t pictureNumber);
-bool isFlippedVertically(int32_t pictureNumber);
+bool isUpsideDown(int32_t pictureNumber);

@@ -80,5 +80,5 @@ void reportFlipped(const ParsedComment* comment) {
 }
 
 void reportFlippedVertically(const ParsedComment* comment) {
-    writeSwitch(comment, isFlippedVertically(integerParameter(comment, 0)));
+    writeSwitch(comment, isUpsideDown(integerParameter(comment, 0)));
 }

@@ -18,7 +18,7 @@ struct SpriteSheet {
     // missing one counts 0): both are drawn at the sheet's top, so rows below
     // this hold no artwork.
     int32_t artworkHeight;
-    bool mirrored = false;  // every redraw shows the cell mirrored left to right
+    bool mirrored = false;  // every redraw shows the cell mirrored
 };
 
 using SheetTable = std::map<int32_t, SpriteSheet>;

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <vector>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -25,19 +26,28 @@ struct Tracked {
 };
 
 // Sorted by image address: a flip keeps at most two images per picture, so
-// the table stays small and a lookup is a few comparisons.
-std::vector<Tracked> tracked;
+// the table stays small and a lookup is a few comparisons. A plain array,
+// not a std::vector: the vector's length errors would link the C++
+// runtime's string and formatting code into the DLL (about 95 KB) for a
+// table that only ever grows through reserveTracking.
+static_assert(std::is_trivially_copyable<Tracked>::value, "entries move with memmove");
+Tracked* tracked = nullptr;
+size_t trackedCapacity = 0;
+
+Tracked* trackedEnd() {
+    return tracked + imageEvidence::trackedCount;
+}
 
 // Where the image's entry is or would go; std::less orders any two pointers.
-std::vector<Tracked>::iterator placeOf(const Image* image) {
-    return std::lower_bound(tracked.begin(), tracked.end(), image, [](const Tracked& entry, const Image* key) {
+Tracked* placeOf(const Image* image) {
+    return std::lower_bound(tracked, trackedEnd(), image, [](const Tracked& entry, const Image* key) {
         return std::less<const Image*>()(entry.image, key);
     });
 }
 
 Tracked* find(const Image* image) {
-    const auto at = placeOf(image);
-    return at != tracked.end() && at->image == image ? &*at : nullptr;
+    Tracked* at = placeOf(image);
+    return at != trackedEnd() && at->image == image ? at : nullptr;
 }
 
 void retake(Tracked& entry) {
@@ -149,8 +159,15 @@ uint64_t imageFingerprint(const Image* image) {
 }
 
 void reserveTracking(int32_t count) {
-    const size_t wanted = tracked.size() + static_cast<size_t>(count);
-    if (tracked.capacity() < wanted) tracked.reserve(std::max(wanted, 2 * tracked.capacity()));
+    const size_t wanted = imageEvidence::trackedCount + static_cast<size_t>(count);
+    if (trackedCapacity >= wanted) return;
+    const size_t capacity = std::max(wanted, 2 * trackedCapacity);
+    // Throws std::bad_alloc before anything has changed.
+    auto* grown = static_cast<Tracked*>(::operator new(capacity * sizeof(Tracked)));
+    if (tracked != nullptr) std::memcpy(grown, tracked, imageEvidence::trackedCount * sizeof(Tracked));
+    ::operator delete(tracked);
+    tracked = grown;
+    trackedCapacity = capacity;
 }
 
 void trackImage(const Image* image) {
@@ -163,16 +180,20 @@ void trackImage(const Image* image) {
         retake(*entry);
         return;
     }
-    Tracked& entry = *tracked.insert(placeOf(image), Tracked{image, nullptr, 0, 0, 0, 1, false});
-    imageEvidence::trackedCount = tracked.size();
-    retake(entry);
+    // Callers make room first; should one not have, the room is made here.
+    reserveTracking(1);
+    Tracked* at = placeOf(image);
+    std::memmove(at + 1, at, static_cast<size_t>(trackedEnd() - at) * sizeof(Tracked));
+    *at = Tracked{image, nullptr, 0, 0, 0, 1, false};
+    ++imageEvidence::trackedCount;
+    retake(*at);
 }
 
 void untrackImage(const Image* image) {
     Tracked* entry = find(image);
     if (entry == nullptr || --entry->holders > 0) return;
-    tracked.erase(tracked.begin() + (entry - tracked.data()));
-    imageEvidence::trackedCount = tracked.size();
+    std::memmove(entry, entry + 1, static_cast<size_t>(trackedEnd() - entry - 1) * sizeof(Tracked));
+    --imageEvidence::trackedCount;
 }
 
 bool isAsLeft(const Image* image) {
@@ -197,6 +218,8 @@ void noteWriteTracked(const Image* image) {
 }  // namespace imageEvidence
 
 void forgetTrackedImages() {
-    std::vector<Tracked>().swap(tracked);
+    ::operator delete(tracked);
+    tracked = nullptr;
+    trackedCapacity = 0;
     imageEvidence::trackedCount = 0;
 }

@@ -60,11 +60,13 @@ bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
     return true;
 }
 
-bool switchSlotFits(const ParsedComment* comment, int slot) {
+void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
     const int32_t number = integerParameter(comment, slot);
-    if (number <= largestStateNumber) return true;
-    showTooLarge("Switch number too large: ", number);
-    return false;
+    if (number > largestStateNumber) {
+        showTooLarge("Switch number too large: ", number);
+        return;
+    }
+    switchCell(number) = on ? 1 : 0;
 }
 
 int32_t& variableCell(int32_t number) {

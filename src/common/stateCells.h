@@ -17,8 +17,10 @@ constexpr int32_t largestStateNumber = 1000000;
 // false: the reader then writes none of its slots. Numbers below 1 pass; they
 // write nowhere.
 bool variableSlotsFit(const ParsedComment* comment, int first, int last);
-// The same for one switch number, with "Switch number too large: N".
-bool switchSlotFits(const ParsedComment* comment, int slot);
+// Turns the switch named in the comment's slot on or off, unless its number
+// is above largestStateNumber: then the box "Switch number too large: N" is
+// shown and nothing is written.
+void writeSwitchSlot(const ParsedComment* comment, int slot, bool on);
 
 // Element n - 1 of the host's variables or switches, growing the array to
 // exactly n elements (new ones zeroed) when n is beyond the count. Numbers

@@ -20,11 +20,6 @@ void readFromPicture(const ParsedComment* comment, int slots, Read read) {
     if (picture != nullptr && variableSlotsFit(comment, 1, slots)) read(*picture);
 }
 
-// Whether the picture is flipped, into the switch of slot 1.
-void writeSwitch(const ParsedComment* comment, bool flipped) {
-    if (switchSlotFits(comment, 1)) switchCell(integerParameter(comment, 1)) = flipped ? 1 : 0;
-}
-
 }  // namespace
 
 int32_t degreesFromRotationUnits(double units) {
@@ -76,9 +71,9 @@ void getEffectStrength(const ParsedComment* comment) {
 }
 
 void reportFlipped(const ParsedComment* comment) {
-    writeSwitch(comment, isFlipped(integerParameter(comment, 0)));
+    writeSwitchSlot(comment, 1, isFlipped(integerParameter(comment, 0)));
 }
 
 void reportFlippedVertically(const ParsedComment* comment) {
-    writeSwitch(comment, isUpsideDown(integerParameter(comment, 0)));
+    writeSwitchSlot(comment, 1, isUpsideDown(integerParameter(comment, 0)));
 }

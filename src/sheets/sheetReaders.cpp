@@ -45,5 +45,5 @@ void getSheetSize(const ParsedComment* comment) {
 
 void reportSpriteSheetFlipped(const ParsedComment* comment) {
     const SpriteSheet* sheet = sheetNamed(comment);
-    if (switchSlotFits(comment, 1)) switchCell(integerParameter(comment, 1)) = sheet != nullptr && sheet->mirrored ? 1 : 0;
+    writeSwitchSlot(comment, 1, sheet != nullptr && sheet->mirrored);
 }

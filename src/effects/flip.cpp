@@ -47,9 +47,12 @@ bool isStale(const Picture* picture, const FlipRecord& record) {
            !holdsCopy(picture->secondaryImage, record.copySecondaryImage);
 }
 
-// One image may have been kept for both slots.
-void freeKeptImages(FlipRecord& record) {
+// A stale entry's kept images belong to no picture any more, and its copies
+// are gone: the kept images are freed (one may have been kept for both
+// slots) and the copies no longer tracked.
+void dropStaleImages(FlipRecord& record) {
     freeEach(&record.savedImage, &record.savedSecondaryImage);
+    untrackCopies(record);
 }
 
 // A missing image stays missing.
@@ -98,8 +101,7 @@ void flipIn(const ParsedComment* comment, Mirroring direction) {
     if (entry != flipTable.end()) {
         // Stale: the new images are flipped as if the picture had never been
         // flipped. The entry is used again for them.
-        freeKeptImages(entry->second);
-        untrackCopies(entry->second);
+        dropStaleImages(entry->second);
     } else {
         entry = flipTable.emplace(pictureNumber, FlipRecord{}).first;
     }
@@ -130,8 +132,7 @@ void unflipPicture(int32_t pictureNumber) {
     if (picture == nullptr) return;
     if (isStale(picture, entry->second)) {
         // The picture and the images the game showed in it stay as they are.
-        freeKeptImages(entry->second);
-        untrackCopies(entry->second);
+        dropStaleImages(entry->second);
         flipTable.erase(entry);
         return;
     }

@@ -9,8 +9,6 @@
 #include "sheets/sheetGrid.h"
 #include "sheets/sheetTable.h"
 
-namespace {
-
 // Clears the picture's image and draws the entry's cell at its top-left corner
 // with transparent index 0, in one pass: the cell is copied, the rest cleared.
 // A mirrored sheet has the cell mirrored within the frame. Every redraw of a
@@ -28,14 +26,18 @@ void showCell(Picture* picture, const SpriteSheet& sheet) {
     noteWrite(picture->image);
 }
 
+SpriteSheet* currentSheet(Picture* picture) {
+    const auto entry = sheetTable.find(picture->number);
+    return entry == sheetTable.end() ? nullptr : &entry->second;
+}
+
+namespace {
+
 // The picture and its sheet, or null after reporting that it has none.
 SpriteSheet* sheetOf(Picture* picture, const char* missingText) {
-    const auto entry = sheetTable.find(picture->number);
-    if (entry == sheetTable.end()) {
-        showPluginError(missingText);
-        return nullptr;
-    }
-    return &entry->second;
+    SpriteSheet* sheet = currentSheet(picture);
+    if (sheet == nullptr) showPluginError(missingText);
+    return sheet;
 }
 
 // What every step does around its move: the picture looked up (none: nothing

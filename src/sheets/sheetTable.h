@@ -35,3 +35,10 @@ void resetSheetTable();
 void dropSpriteSheet(int32_t pictureNumber);
 // Drops every sheet, in ascending picture number.
 void clearSpriteSheets();
+
+// The picture's sheet while it is current, else null: what every command
+// that works on a sheet starts from.
+SpriteSheet* currentSheet(Picture* picture);
+// Redraws the picture's image from its sheet: the cell shown, mirrored when
+// the sheet plays mirrored. Every step ends with it.
+void showCell(Picture* picture, const SpriteSheet& sheet);

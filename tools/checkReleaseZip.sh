@@ -7,11 +7,15 @@
 #   tests/standin/commandNames.h, and has as many tables, headings,
 #   preformatted blocks and pictures as docs/authors-guide.md has tables,
 #   headings, fenced blocks and picture lines (a converter without its
-#   extensions leaves them as text); each picture is embedded (a PNG data
-#   URI) and has its alternative text; opened in headless Chromium at 1280
-#   and 420 CSS pixels it never scrolls sideways, its example blocks fit at
-#   1280, every internal link has its anchor, every picture loads and nothing
-#   is fetched (tools/checkGuidePage.py; screenshots in build/guideScreenshots);
+#   extensions leaves them as text); each picture is embedded (a PNG or GIF
+#   data URI) and has its alternative text; opened in headless Chromium at
+#   1280 and 420 CSS pixels it never scrolls sideways, its blocks and tables
+#   fit, every internal link has its anchor, every picture loads at 75 % of
+#   its size or more with its text no smaller than the page's small text, no
+#   Markdown list is left as a paragraph, the command table has one row for
+#   each command of tests/standin/commandNames.h and no other, every main
+#   section links back to the contents, and nothing is fetched
+#   (tools/checkGuidePage.py; screenshots in build/guideScreenshots);
 # - LICENSE.txt is LICENSE with Windows line ends;
 # - CHANGELOG.txt is plain Windows text (CRLF, lines of at most 78
 #   characters, no Markdown marks, no maintainers' part) and starts with this
@@ -62,7 +66,8 @@ if [[ -f $page ]]; then
     done
     # Pictures only embedded, each with its alternative text.
     sources=$({ grep -oiE 'src="[^"]{0,22}' "$page" || true; } | sort -u)
-    [[ -z $sources || $sources == 'src="data:image/png;base64,' ]] || problem "the page takes something from a source other than an embedded PNG: $(head -n 1 <<<"$sources")"
+    others=$(grep -vE '^src="data:image/(png|gif);base64,$' <<<"$sources" || true)
+    [[ -z $others ]] || problem "the page takes something from a source other than an embedded PNG or GIF: $(head -n 1 <<<"$others")"
     images=$({ grep -oiE '<img [^>]*>' "$page" || true; })
     if [[ -n $images ]]; then
         noAlt=$(grep -viE 'alt="[^"]+"' <<<"$images" | head -n 1 | cut -c1-80 || true)
@@ -86,13 +91,13 @@ if [[ -f $page ]]; then
         inside { next }
         /^\|[-|: ]+\|[[:space:]]*$/ { tables++ }
         /^#+ / { headings++ }
-        /^!\[[^]]+\]\(pictures\/[a-z0-9-]+\.png\)/ { pictures++ }
+        /^!\[[^]]+\]\(pictures\/[a-z0-9-]+\.(png|gif)\)/ { pictures++ }
         END { print tables + 0, headings + 0, blocks + 0, pictures + 0 }' "$guideSource")
     countIn() { { grep -oE -- "$1" "$page" || true; } | wc -l; }
     pageTables=$(countIn '<table>')
     pageHeadings=$(countIn '<h[1-6][ >]')
     pageBlocks=$(countIn '<pre>')
-    pagePictures=$(countIn 'src="data:image/png;base64,[A-Za-z0-9+/=]+"')
+    pagePictures=$(countIn 'src="data:image/(png|gif);base64,[A-Za-z0-9+/=]+"')
     (( sourcePictures > 0 )) || problem "no picture lines found in $guideSource"
     [[ $pageTables == "$sourceTables" ]] || problem "$pageTables tables in the page, $sourceTables in $guideSource"
     [[ $pageHeadings == "$sourceHeadings" ]] || problem "$pageHeadings headings in the page, $sourceHeadings in $guideSource"
@@ -100,12 +105,15 @@ if [[ -f $page ]]; then
     [[ $pagePictures == "$sourcePictures" ]] || problem "$pagePictures embedded pictures in the page, $sourcePictures picture lines in $guideSource"
 
     browserLog=$(mktemp)
-    if /usr/bin/python3 tools/checkGuidePage.py "$page" build/guideScreenshots >"$browserLog" 2>&1; then
+    commandList=$(mktemp)
+    printf '%s\n' $commands >"$commandList"
+    if /usr/bin/python3 tools/checkGuidePage.py "$page" build/guideScreenshots "$commandList" >"$browserLog" 2>&1; then
         browserSummary=$(tail -n 1 "$browserLog")
+        browserFigures=$(grep '^guide page at' "$browserLog" || true)
     else
         problem "in the browser: $(cat "$browserLog")"
     fi
-    rm -f "$browserLog"
+    rm -f "$browserLog" "$commandList"
 else
     problem "no 'Authors guide.html'"
 fi
@@ -141,3 +149,4 @@ if (( ${#problems[@]} )); then
 fi
 echo "zip: $zipFile: 4 members; guide page valid (xmllint HTML and XML), self-contained, names $(wc -w <<<"$commands") commands, $pageTables tables, $pageHeadings headings, $pageBlocks blocks, $pagePictures pictures; CHANGELOG.txt plain Windows text from version $version ($state)"
 echo "zip: ${browserSummary:-}"
+if [[ -n ${browserFigures:-} ]]; then echo "$browserFigures"; fi

@@ -13,8 +13,14 @@ Usage: guidePage.py GUIDE.md OUT.html VERSION
   scrolling, at any width.
 - Command names in tables may break after their underscores, on a narrow
   screen only.
-- Every picture the guide names (pictures/NAME.png beside the guide) is
-  embedded as a data URI, so the page stays one file that opens offline.
+- Every picture the guide names (pictures/NAME.png or NAME.gif beside the
+  guide) is embedded as a data URI, so the page stays one file that opens
+  offline. Each picture carries the size of its text in its own pixels
+  ("halvox-text-px=N", which tools/drawGuidePictures.py writes into it); the
+  img gets it as data-text-px, so that the browser check can tell how large
+  that text is shown.
+- The contents get the anchor "contents", and each main section after them
+  ends with a link back to it.
 The same input gives the same bytes.
 """
 import base64
@@ -40,11 +46,14 @@ pre code { background: none; padding: 0; font-size: 0.88em; }
 pre .step { display: block; white-space: pre-wrap; padding-left: 2ch; text-indent: -2ch; }
 pre .result { display: inline-block; white-space: pre-wrap; text-indent: 0; max-width: 100%; color: #1d5a2e; }
 pre .box { color: #8a1c1c; }
+pre code:not(.language-example) { white-space: pre-wrap; overflow-wrap: anywhere; }
 table { border-collapse: collapse; margin: 1em 0; display: block; overflow-x: auto; max-width: 100%; }
 th, td { border: 1px solid #c8d3e3; padding: 0.3em 0.6em; text-align: left; vertical-align: top; }
+p.back { margin-top: 1.5em; font-size: 0.9em; }
 th { background: #eef1f6; }
 td code { white-space: nowrap; }
-@media (max-width: 40em) { td code { white-space: normal; } td code .part { display: inline-block; } }
+@media (max-width: 40em) { td code { white-space: normal; } td code .part { display: inline-block; }
+                           th, td { padding: 0.3em 0.35em; overflow-wrap: anywhere; } }
 .toc ul { margin: 0.2em 0; padding-left: 1.4em; }
 .toc > ul { columns: 2 22em; }
 .toc li { break-inside: avoid; }
@@ -83,14 +92,34 @@ def breakableNames(match):
     return "<code>%s</code>" % "".join('<span class="part">%s</span>' % part for part in parts)
 
 
+TEXT_SIZE = re.compile(rb"halvox-text-px=(\d+)")
+
+
 def embedPicture(guideDir, match):
     name = match.group(1)
     path = os.path.join(guideDir, "pictures", name)
-    if not re.fullmatch(r"[a-z0-9-]+\.png", name) or not os.path.isfile(path):
+    kind = re.fullmatch(r"[a-z0-9-]+\.(png|gif)", name)
+    if not kind or not os.path.isfile(path):
         sys.exit("guidePage: the guide names pictures/%s, which is not there" % name)
     with open(path, "rb") as picture:
-        data = base64.b64encode(picture.read()).decode("ascii")
-    return 'src="data:image/png;base64,%s"' % data
+        content = picture.read()
+    textSize = TEXT_SIZE.search(content)
+    if not textSize:
+        sys.exit("guidePage: pictures/%s does not say the size of its text (make pictures draws it)" % name)
+    data = base64.b64encode(content).decode("ascii")
+    return 'src="data:image/%s;base64,%s" data-text-px="%s"' % (kind.group(1), data, textSize.group(1).decode("ascii"))
+
+
+def backLinks(body):
+    """A link back to the contents at the end of every main section after
+    them: before each later h2, and at the end of the page."""
+    start = body.index('id="contents"')
+    back = '<p class="back"><a href="#contents">Back to contents</a></p>\n'
+    head, tail = body[:start], body[start:]
+    sections = tail.split("<h2")
+    return head + sections[0] + "".join(
+        ("<h2" + section) if k == 0 else (back + "<h2" + section)
+        for k, section in enumerate(sections[1:])) + back
 
 
 def main():
@@ -105,7 +134,8 @@ def main():
     body = converter.convert(text)
     if body.count(CONTENTS) != 1:
         sys.exit("guidePage: the guide must hold the line %s once, where the contents go" % CONTENTS)
-    body = body.replace(CONTENTS, '<p><strong>Contents</strong></p>\n' + converter.toc)
+    body = body.replace(CONTENTS, '<p id="contents"><strong>Contents</strong></p>\n' + converter.toc)
+    body = backLinks(body)
     body = re.sub(r'<pre><code class="language-example">(.*?)</code></pre>', exampleLines, body, flags=re.S)
     body = re.sub(r"<td>.*?</td>", lambda cell: re.sub(r"<code>(hvx_[a-z_]+)</code>", breakableNames, cell.group(0)), body)
     guideDir = os.path.dirname(os.path.abspath(guide))

@@ -7,10 +7,16 @@
 //                                           number, without erasing it
 //   picture N now has <value> a, b, ...     what the picture shows now
 //   the title screen starts / the engine (or host) erases picture N
-//   your event sets variable N to V / turns switch N ON   (the engine's own commands)
+//   the game is saved / the saved game is loaded   the variables and switches
+//                                           kept, and put back (the engine
+//                                           saves no Halvox state)
+//   the player presses left / right         what the event reacts to, no effect
+//   your event sets variable N to V / turns switch N ON / waits
+//                                           (the engine's own commands)
 //   is <condition>?         -> yes          what the author's event would ask
 //   hvx_name n, n, ...      -> outcome; outcome
 //       | error box line                    (one per line of the box)
+// An outcome "variables A to B = v, v, ..." states each of those variables.
 // A value V is a number, "variable N" or "variable N + K" / "- K"; a condition
 // is "V = V" or "switch N ON" / "OFF", several joined by " and ". A picture
 // flipped is "mirrored", "upside down" or "turned half round" against its own
@@ -26,7 +32,6 @@
 // image goes to NAME.json there, for tools/drawGuidePictures.py. An example
 // that fails writes nothing.
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -168,24 +173,21 @@ Artwork sheetFrom(const Snapshot& picture, int32_t frameWidth, int32_t frameHeig
 
 // --- The sample sheet of the guide's pictures: 4 columns and 2 rows of 32 x 32
 // frames, each a figure facing right on the transparent colour (index 0),
-// with its column and row in the top-left corner and an arrow under its feet
-// pointing the way it faces. Row 0 walks; row 1 waves. Drawn here, so that
-// the pictures show no artwork but our own.
+// with an arrow under its feet pointing the way it faces: the artwork's own
+// mark of mirroring. The frames carry no names (the pictures name them
+// outside the artwork, where a mirrored frame's name still reads). Row 0
+// walks; row 1 waves. Every frame differs from every other and from its
+// mirror. Drawn here, so that the pictures show no artwork but our own.
 constexpr int32_t sampleFrame = 32, sampleColumns = 4, sampleRows = 2;
 constexpr int32_t sampleWidth = sampleFrame * sampleColumns, sampleHeight = sampleFrame * sampleRows;
 
 // Red, green and blue of each colour the sheet uses; palette entries past
 // these stay black, and the pictures show their pixels as see-through.
-enum SampleColour : uint8_t { clear, outline, skin, shirt, trousers, hair, digit, eye, shoe, plate, sampleColours };
+enum SampleColour : uint8_t { clear, outline, skin, shirt, trousers, hair, eye, shoe, sampleColours };
 constexpr uint8_t sampleRgb[sampleColours][3] = {
     {255, 0, 255}, {34, 34, 51}, {240, 196, 150}, {52, 104, 196}, {44, 56, 92},
-    {112, 64, 30}, {200, 30, 30}, {255, 255, 255}, {80, 44, 20}, {255, 226, 90},
+    {112, 64, 30}, {255, 255, 255}, {80, 44, 20},
 };
-
-// 3 x 5 digits, one row of three bits a line, the top line first.
-constexpr std::array<std::array<uint8_t, 5>, 4> sampleDigits{{
-    {{7, 5, 5, 5, 7}}, {{2, 6, 2, 2, 7}}, {{7, 1, 7, 4, 7}}, {{7, 1, 3, 1, 7}},
-}};
 
 struct SampleSheet {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(sampleWidth) * sampleHeight, clear);
@@ -207,16 +209,6 @@ SampleSheet drawSampleSheet() {
             const auto at = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
                 sheet.box(left + x0, top + y0, left + x1, top + y1, colour);
             };
-            // The label plate: column, then row.
-            at(0, 0, 8, 6, plate);
-            for (int32_t which = 0; which < 2; ++which) {
-                const auto& glyph = sampleDigits[which == 0 ? column : row];
-                for (int32_t y = 0; y < 5; ++y) {
-                    for (int32_t x = 0; x < 3; ++x) {
-                        if (glyph[y] & (4 >> x)) sheet.set(left + 1 + which * 4 + x, top + 1 + y, digit);
-                    }
-                }
-            }
             const int32_t lift = row == 1 && column % 2 == 1 ? 1 : 0;  // the wave bobs
             // Head, hair at the back (left), eye and nose at the front (right).
             at(13, 4 - lift, 21, 12 - lift, outline);
@@ -228,21 +220,23 @@ SampleSheet drawSampleSheet() {
             at(22, 8 - lift, 22, 9 - lift, skin);
             // Body.
             at(13, 13 - lift, 20, 20 - lift, shirt);
-            // Arms: row 0 swings one arm forward and back, row 1 waves the front arm.
+            // Arms: row 0 swings one arm forward and back, row 1 waves the
+            // front arm from high to low.
             const int32_t swing[4] = {3, 0, -3, 0};
             if (row == 0) {
                 at(17 + swing[column], 15, 18 + swing[column], 19, skin);
             } else {
-                const int32_t hand = column % 2 == 0 ? 4 : 2;
-                at(21, hand - lift, 22, 14 - lift, skin);
+                const int32_t hand[4] = {2, 4, 7, 10};
+                at(21, hand[column] - lift, 22, 14 - lift, skin);
             }
-            // Legs: apart, together, apart the other way, together.
+            // Legs: apart, the front foot lifted, apart the other way, the back foot lifted.
             const int32_t stride[4] = {3, 0, -3, 0};
             const int32_t legs = row == 0 ? stride[column] : 0;
-            at(14 - legs / 3 * 2, 21 - lift, 15 - legs / 3 * 2, 25 - lift, trousers);
-            at(18 + legs / 3 * 2, 21 - lift, 19 + legs / 3 * 2, 25 - lift, trousers);
-            at(14 - legs / 3 * 2, 26 - lift, 16 - legs / 3 * 2, 26 - lift, shoe);
-            at(18 + legs / 3 * 2, 26 - lift, 20 + legs / 3 * 2, 26 - lift, shoe);
+            const int32_t backLift = row == 0 && column == 3 ? 2 : 0, frontLift = row == 0 && column == 1 ? 2 : 0;
+            at(14 - legs / 3 * 2, 21 - lift, 15 - legs / 3 * 2, 25 - lift - backLift, trousers);
+            at(18 + legs / 3 * 2, 21 - lift, 19 + legs / 3 * 2, 25 - lift - frontLift, trousers);
+            at(14 - legs / 3 * 2, 26 - lift - backLift, 16 - legs / 3 * 2, 26 - lift - backLift, shoe);
+            at(18 + legs / 3 * 2, 26 - lift - frontLift, 20 + legs / 3 * 2, 26 - lift - frontLift, shoe);
             // The arrow the figure faces along.
             at(8, 29, 22, 29, outline);
             at(21, 28, 21, 30, outline);
@@ -309,21 +303,25 @@ public:
 private:
     Example example;
     std::vector<std::string> recorded;         // one JSON object a step, for the picture
+    std::string lastNamed;                     // the picture the example named last
 
-    // What the step left in the image of the picture it names.
+    // What the step left in the image of the picture it names; a line that
+    // names none (a wait, a key press) records the picture named last, so
+    // that a picture can show what the player sees at each wait.
     void record(const Step& step) {
         std::smatch match;
-        if (!std::regex_search(step.action, match, std::regex(R"(^(?:hvx_[a-z_]+ |picture |the game shows picture )(-?\d+))"))) {
-            return;
+        if (std::regex_search(step.action, match, std::regex(R"(^(?:hvx_[a-z_]+ |picture |the game shows picture )(-?\d+))"))) {
+            lastNamed = match[1];
         }
-        const Picture* picture = standIn::picture(std::stoi(match[1]));
+        if (lastNamed.empty()) return;
+        const Picture* picture = standIn::picture(std::stoi(lastNamed));
         if (picture == nullptr || picture->image == nullptr) return;
         const Image* image = picture->image;
         const std::vector<uint8_t> shown = standIn::pixels(image);
         std::string outcomes;
         for (const std::string& outcome : step.outcomes) outcomes += (outcomes.empty() ? "" : ", ") + quoted(outcome);
         recorded.push_back("{\"line\": " + std::to_string(step.line) + ", \"action\": " + quoted(step.action) +
-                           ", \"outcomes\": [" + outcomes + "], \"picture\": " + match[1].str() +
+                           ", \"outcomes\": [" + outcomes + "], \"picture\": " + lastNamed +
                            ", \"width\": " + std::to_string(image->width) + ", \"height\": " +
                            std::to_string(image->height) + ", \"pixels\": \"" + hexOf(shown.data(), shown.size()) +
                            "\", \"palette\": \"" + hexOf(image->palette, sizeof image->palette) + "\"}");
@@ -344,6 +342,10 @@ private:
     std::map<int32_t, Artwork> sheetArt;        // the artwork each sheet was made from
     std::map<int32_t, Snapshot> beforeFlip;     // each mirrored picture as it was before
     std::set<int32_t> shownAgain;               // pictures the game showed again since their snapshot
+    std::set<int32_t> sheetCurrent;             // pictures whose sheet still draws from sheetArt
+    std::vector<int32_t> savedVariables;        // what "the game is saved" kept
+    std::vector<uint8_t> savedSwitches;
+    bool saved = false;
     std::vector<int32_t> variablesBefore;
     std::vector<uint8_t> switchesBefore;
     std::map<int32_t, Snapshot> picturesBefore;
@@ -388,6 +390,7 @@ private:
                 // it held freed, as the host does. The plugin is not told.
                 shown = standIn::showNewImages(number, width, height, width, 0);
                 shownAgain.insert(number);
+                sheetCurrent.erase(number);
             } else {
                 shown = standIn::addPicture(number, width, height, width, 0);
             }
@@ -416,14 +419,38 @@ private:
         } else if (std::regex_match(step.action, match, std::regex(R"(picture (-?\d+) now has ([a-z ]+?) (-?[\d.].*))"))) {
             setCurrent(std::stoi(match[1]), match[2], numbersOf(match[3]));
             needsOutcome = false;
+        } else if (step.action == "your event waits" || step.action == "the player presses left" ||
+                   step.action == "the player presses right") {
+            // Time passes, or the player does something the event reacts to: nothing for Halvox.
+            needsOutcome = false;
+        } else if (step.action == "the game is saved") {
+            savedVariables = variablesBefore;
+            savedSwitches = switchesBefore;
+            saved = true;
+            needsOutcome = false;
+        } else if (step.action == "the saved game is loaded") {
+            ASSERT_TRUE(saved) << "the example saves the game before it loads it";
+            StateStore* store = standIn::stateStore();
+            for (size_t k = 0; k < savedVariables.size() && k < static_cast<size_t>(store->variableCount); ++k) {
+                store->variables[k] = savedVariables[k];
+            }
+            for (size_t k = 0; k < savedSwitches.size() && k < static_cast<size_t>(store->switchCount); ++k) {
+                store->switches[k] = savedSwitches[k];
+            }
+            needsOutcome = false;
         } else if (step.action == "the title screen starts") {
             onInitTitleScreen();
+            sheetCurrent.clear();
         } else if (std::regex_match(step.action, match, std::regex(R"(the (?:engine|host) erases picture (-?\d+))"))) {
             EXPECT_TRUE(eraseLine({std::stoi(match[1])})) << "the erase line is answered true";
+            sheetCurrent.erase(std::stoi(match[1]));
         } else if (std::regex_match(step.action, match, std::regex(R"((hvx_[a-z_]+)(?: (.*))?)"))) {
             const std::string name = match[1];
             const std::vector<double> numbers = numbersOf(match[2]);
-            if ((name == "hvx_flip_picture" || name == "hvx_flip_picture_vertically") && !numbers.empty()) {
+            const bool mayFlip = name == "hvx_flip_picture" || name == "hvx_flip_picture_vertically" ||
+                                 name == "hvx_set_flipped" || name == "hvx_set_flipped_vertically" ||
+                                 name == "hvx_restore_state";
+            if (mayFlip && !numbers.empty()) {
                 // The picture's own artwork: as it is at its first flip, or at
                 // the first flip after the game showed it again.
                 const int32_t number = static_cast<int32_t>(numbers[0]);
@@ -450,6 +477,30 @@ private:
                     frameHeight = artworkHeight / frameHeight;
                 }
                 sheetArt[number] = sheetFrom(before, frameWidth, frameHeight);
+                sheetCurrent.insert(number);
+            } else if (creation && numbers.size() == 3) {
+                sheetCurrent.erase(static_cast<int32_t>(numbers[0]));  // refused: the old sheet is dropped
+            } else if (name == "hvx_destroy_sprite_sheet" && !numbers.empty()) {
+                sheetCurrent.erase(static_cast<int32_t>(numbers[0]));
+            } else if (name == "hvx_restore_state" && numbers.size() == 2 &&
+                       standIn::messageBoxes().size() == boxesBefore) {
+                // Restore makes a sheet of the picture as it is when it has no
+                // current sheet of the saved frame size: the sheet's artwork is
+                // then the picture before the step.
+                const int32_t number = static_cast<int32_t>(numbers[0]), first = static_cast<int32_t>(numbers[1]);
+                const auto savedSlot = [&](int32_t slot) {
+                    const int32_t variable = first + slot;
+                    return variable >= 1 && variable <= static_cast<int32_t>(variablesBefore.size())
+                               ? variablesBefore[variable - 1] : 0;
+                };
+                const int32_t frameWidth = savedSlot(0), frameHeight = savedSlot(1);
+                const bool same = sheetCurrent.count(number) && sheetArt[number].frameWidth == frameWidth &&
+                                  sheetArt[number].frameHeight == frameHeight;
+                if (frameWidth >= 1 && frameHeight >= 1 && !same && picturesBefore.count(number)) {
+                    ASSERT_EQ(savedSlot(4) & 6, 0) << "the guide test does not model a sheet restored over a mirrored picture";
+                    sheetArt[number] = sheetFrom(picturesBefore[number], frameWidth, frameHeight);
+                    sheetCurrent.insert(number);
+                }
             }
         } else {
             ADD_FAILURE() << "a line of no known form";
@@ -466,6 +517,10 @@ private:
         for (const std::string& outcome : step.outcomes) {
             if (std::regex_match(outcome, match, std::regex(R"(variable (\d+) = (-?\d+))"))) {
                 namedVariables.insert(std::stoi(match[1]));
+            } else if (std::regex_match(outcome, match, std::regex(R"(variables (\d+) to (\d+) = .+)"))) {
+                for (int32_t number = std::stoi(match[1]); number <= std::stoi(match[2]); ++number) {
+                    namedVariables.insert(number);
+                }
             }
         }
         for (const std::string& outcome : step.outcomes) {
@@ -560,6 +615,14 @@ private:
             const int32_t number = std::stoi(match[1]);
             ASSERT_LE(number, store->variableCount) << "variable exists";
             EXPECT_EQ(store->variables[number - 1], std::stoi(match[2])) << "variable " << number;
+        } else if (std::regex_match(outcome, match, std::regex(R"(variables (\d+) to (\d+) = (.+))"))) {
+            const int32_t first = std::stoi(match[1]), last = std::stoi(match[2]);
+            const std::vector<double> values = numbersOf(match[3]);
+            ASSERT_EQ(values.size(), static_cast<size_t>(last - first + 1)) << "one value a variable";
+            ASSERT_LE(last, store->variableCount) << "the variables exist";
+            for (int32_t number = first; number <= last; ++number) {
+                EXPECT_EQ(store->variables[number - 1], values[number - first]) << "variable " << number;
+            }
         } else if (outcome == "no variable changes" || outcome == "no other variable changes") {
             int32_t highest = static_cast<int32_t>(variablesBefore.size());
             for (int32_t named : namedVariables) highest = std::max(highest, named);

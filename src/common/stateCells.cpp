@@ -60,6 +60,19 @@ bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
     return true;
 }
 
+bool variableRunFits(int32_t first, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        // Only the first can be past the ceiling by more than count, so the
+        // number shown fits an int32.
+        const int64_t number = int64_t{first} + k;
+        if (number > largestStateNumber) {
+            showTooLarge("Variable number too large: ", static_cast<int32_t>(number));
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
     const int32_t number = integerParameter(comment, slot);
     if (number > largestStateNumber) {
@@ -85,4 +98,24 @@ uint8_t& switchCell(int32_t number) {
         return switchScratch;
     }
     return hostCell(store->switches, store->switchCount, number);
+}
+
+namespace {
+
+template <typename Element>
+Element readCell(const Element* elements, int32_t count, int32_t number) {
+    if (number < 1 || number > largestStateNumber || number > count) return 0;
+    return elements[number - 1];
+}
+
+}  // namespace
+
+int32_t readVariable(int32_t number) {
+    const StateStore* store = currentStateStore();
+    return store == nullptr ? 0 : readCell(store->variables, store->variableCount, number);
+}
+
+bool readSwitch(int32_t number) {
+    const StateStore* store = currentStateStore();
+    return store != nullptr && readCell(store->switches, store->switchCount, number) != 0;
 }

@@ -17,6 +17,10 @@ constexpr int32_t largestStateNumber = 1000000;
 // false: the reader then writes none of its slots. Numbers below 1 pass; they
 // write nowhere.
 bool variableSlotsFit(const ParsedComment* comment, int first, int last);
+// Whether the count variables numbered from first on are all at most
+// largestStateNumber; when one is larger, its box is shown, for the first
+// such, and the answer is false.
+bool variableRunFits(int32_t first, int32_t count);
 // Turns the switch named in the comment's slot on or off, unless its number
 // is above largestStateNumber: then the box "Switch number too large: N" is
 // shown and nothing is written.
@@ -28,3 +32,9 @@ void writeSwitchSlot(const ParsedComment* comment, int slot, bool on);
 // holds no StateStore give a scratch cell that nothing reads.
 int32_t& variableCell(int32_t number);
 uint8_t& switchCell(int32_t number);
+
+// What variable or switch n holds, read without growing anything: 0 (off)
+// for numbers below 1, beyond the game's count or above largestStateNumber,
+// and while the host holds no StateStore.
+int32_t readVariable(int32_t number);
+bool readSwitch(int32_t number);

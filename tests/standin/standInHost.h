@@ -18,35 +18,28 @@
 namespace standIn {
 
 // A routine as the log tells it: the address it was called at and its name,
-// both from its declaration in host/hostRoutines.h.
-struct RoutineId {
+// both from its declaration in host/hostRoutines.h, which converts to it.
+struct Routine {
     uintptr_t address;
     const char* name;
 
-    template <typename Declared>
-    static constexpr RoutineId of() {
-        return RoutineId{Declared::address, Declared::name};
-    }
-    friend constexpr bool operator==(RoutineId a, RoutineId b) { return a.address == b.address; }
-    friend constexpr bool operator!=(RoutineId a, RoutineId b) { return !(a == b); }
-    friend constexpr bool operator<(RoutineId a, RoutineId b) { return a.address < b.address; }
-    friend std::ostream& operator<<(std::ostream& out, RoutineId routine) { return out << routine.name; }
-};
+    template <uintptr_t at, typename Signature>
+    constexpr Routine(const HostRoutine<at, Signature>& declared) : address(at), name(declared.name) {}
 
-// The routine of a logged call, with the tests' name for each declared
-// routine: Routine::destroyImage is the call to hostRoutine::destroyImage.
-// The constants are RoutineIds because a class cannot hold constants of its
-// own type; each converts to a Routine wherever one is wanted.
-struct Routine : RoutineId {
-    constexpr Routine(RoutineId routine) : RoutineId(routine) {}
+    friend constexpr bool operator==(Routine a, Routine b) { return a.address == b.address; }
+    friend constexpr bool operator!=(Routine a, Routine b) { return !(a == b); }
+    friend constexpr bool operator<(Routine a, Routine b) { return a.address < b.address; }
+    friend std::ostream& operator<<(std::ostream& out, Routine routine) { return out << routine.name; }
 
-    static constexpr RoutineId findPicture = of<hostRoutine::findPicture>();
-    static constexpr RoutineId resizeBuffer = of<hostRoutine::resizeBuffer>();
-    static constexpr RoutineId constructImage = of<hostRoutine::constructImage>();
-    static constexpr RoutineId setImageSize = of<hostRoutine::setImageSize>();
-    static constexpr RoutineId destroyImage = of<hostRoutine::destroyImage>();
-    static constexpr RoutineId applyPalette = of<hostRoutine::applyPalette>();
-    static constexpr RoutineId refreshPicture = of<hostRoutine::refreshPicture>();
+    // The tests' names for the declarations: Routine::destroyImage is
+    // destroyImage.
+    static constexpr auto& findPicture = ::findPicture;
+    static constexpr auto& resizeBuffer = ::resizeBuffer;
+    static constexpr auto& constructImage = ::constructImage;
+    static constexpr auto& setImageSize = ::setImageSize;
+    static constexpr auto& destroyImage = ::destroyImage;
+    static constexpr auto& applyPalette = ::applyPalette;
+    static constexpr auto& refreshPicture = ::refreshPicture;
 };
 
 inline const char* routineName(Routine routine) { return routine.name; }

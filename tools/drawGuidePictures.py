@@ -214,18 +214,25 @@ def stepsPicture(recording, layout):
     rows = {}
     last = {}
     shown = {}     # per picture: the frame the example last said it shows
-    passes = 0
+    passes, loaded = [], False
     for step in recording.steps:
         number = step["picture"]
         state = (step["width"], step["height"], step["pixels"])
         if frameName(step):
             shown[number] = frameName(step)
         if layout.get("atWaits"):
+            # Each pass's tile, and under it whether the game was saved in
+            # its wait or loaded before it.
             if number not in rows:
                 rows[number] = [firstTile(recording, step, layout)]
             elif step["action"] == "your event waits":
-                passes += 1
-                rows[number].append(captioned(recording.image(step, scale), [shown[number], "pass %d" % passes]))
+                lines = [shown[number], "pass %d" % (len(passes) + 1)] + (["loaded"] if loaded else [])
+                passes.append((recording.image(step, scale), lines))
+                loaded = False
+            elif step["action"] == "the game is saved" and passes:
+                passes[-1][1].append("saved")
+            elif step["action"] == "the saved game is loaded":
+                loaded = True
             continue
         start = layout.get("from", {}).get(number)
         if start is not None:
@@ -237,6 +244,9 @@ def stepsPicture(recording, layout):
         elif number not in last or state != last[number]:
             rows[number].append(captioned(recording.image(step, scale), stepCaption(step)))
         last[number] = state
+    if layout.get("atWaits"):
+        for number in rows:
+            rows[number] += [captioned(picture, lines) for picture, lines in passes]
     titles = layout.get("titles", {})
     return stack([flow(tiles, titles.get(number)) for number, tiles in rows.items()])
 

@@ -53,7 +53,7 @@ p.back { margin-top: 1.5em; font-size: 0.9em; }
 th { background: #eef1f6; }
 td code { white-space: nowrap; }
 @media (max-width: 40em) { td code { white-space: normal; } td code .part { display: inline-block; }
-                           th, td { padding: 0.3em 0.35em; overflow-wrap: anywhere; } }
+                           th, td { padding: 0.3em 0.35em; } }
 .toc ul { margin: 0.2em 0; padding-left: 1.4em; }
 .toc > ul { columns: 2 22em; }
 .toc li { break-inside: avoid; }

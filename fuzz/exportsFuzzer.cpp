@@ -155,24 +155,27 @@ constexpr int rowsNamed(std::string_view name) {
     return rows;
 }
 
-constexpr bool everyCommandHasOneRow() {
+// Each check stops the build with a throw, so that the compiler's note names
+// the command or row ("in call to 'hasOneRow(&"hvx_..."[0])'").
+constexpr bool hasOneRow(const char* command) {
+    if (rowsNamed(command) != 1) throw "a command of commandNames.h has no row in models, or more than one";
+    return true;
+}
+
+constexpr bool isListed(std::string_view row) {
     for (const char* name : commandNames) {
-        if (rowsNamed(name) != 1) return false;
+        if (row == name) return true;
     }
-    return true;
+    throw "a row of models names no command of commandNames.h";
 }
 
-constexpr bool everyRowNamesACommand() {
-    for (const CommandModel& row : models) {
-        bool listed = false;
-        for (const char* name : commandNames) listed = listed || row.name == name;
-        if (!listed) return false;
-    }
+constexpr bool everyCommandHasOneRowAndEveryRowACommand() {
+    for (const char* name : commandNames) hasOneRow(name);
+    for (const CommandModel& row : models) isListed(row.name);
     return true;
 }
-
-static_assert(everyCommandHasOneRow(), "a command of commandNames.h has no row in models, or more than one");
-static_assert(everyRowNamesACommand(), "a row of models names no command of commandNames.h");
+static_assert(everyCommandHasOneRowAndEveryRowACommand(),
+              "every command of commandNames.h has exactly one row in models, and every row's name is in the list");
 
 // The models by command number.
 constexpr std::array<Model, commandCount> modelsByNumber() {

@@ -679,6 +679,21 @@ Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, 
     return record;
 }
 
+Picture* showImageAgain(int32_t number, Slot slot, Image* image) {
+    Picture* record = picture(number);
+    if (record == nullptr) return nullptr;
+    if (!isLiveImage(image)) {
+        violation("showImageAgain: not a live image");
+        return record;
+    }
+    Image*& held = slot == Slot::image ? record->image : record->secondaryImage;
+    Image* const old = held;
+    const bool stillHeld = (slot == Slot::image ? record->secondaryImage : record->image) == old;
+    held = image;
+    if (old != image && !stillHeld) freeSlots({old}, "showImageAgain");
+    return record;
+}
+
 Picture* shareFirstImage(int32_t number) {
     Picture* record = picture(number);
     if (record == nullptr) return nullptr;

@@ -104,6 +104,11 @@ Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t se
 // held stays live for the other).
 enum class Slot { image, secondaryImage };
 Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, Order order);
+// The game showing in one slot an image it showed before, as a host that
+// keeps its images in a cache hands back the very same image: the given
+// live image goes into the slot (even one the plugin keeps aside), and the
+// image the slot held is freed unless the other slot holds it too.
+Picture* showImageAgain(int32_t number, Slot slot, Image* image);
 // The game putting one image in both slots: the picture's first image goes
 // into its second slot too, and the image the second slot held is freed.
 // Null when there is no picture.

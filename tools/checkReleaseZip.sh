@@ -93,6 +93,17 @@ if [[ -f $page ]]; then
         /^#+ / { headings++ }
         /^!\[[^]]+\]\(pictures\/[a-z0-9-]+\.(png|gif)\)/ { pictures++ }
         END { print tables + 0, headings + 0, blocks + 0, pictures + 0 }' "$guideSource")
+    # A bullet list right after a numbered list (or the other way round),
+    # with only blank lines between, is one list to the converter: the
+    # bullets come out numbered.
+    joined=$(awk '
+        /^[[:space:]]*```/ { inside = !inside; last = ""; next }
+        inside { next }
+        /^$/ { next }
+        /^[0-9]+\. / { if (last == "bullet") print NR": "$0; last = "number"; next }
+        /^[-*] / { if (last == "number") print NR": "$0; last = "bullet"; next }
+        /^[^ ]/ { last = "" }' "$guideSource" | head -n 1)
+    [[ -z $joined ]] || problem "$guideSource: a list right after a list of the other kind, which the converter joins to it: line $joined"
     countIn() { { grep -oE -- "$1" "$page" || true; } | wc -l; }
     pageTables=$(countIn '<table>')
     pageHeadings=$(countIn '<h[1-6][ >]')

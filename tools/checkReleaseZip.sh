@@ -7,7 +7,9 @@
 #   tests/standin/commandNames.h, and has as many tables, headings,
 #   preformatted blocks and pictures as docs/authors-guide.md has tables,
 #   headings, fenced blocks and picture lines (a converter without its
-#   extensions leaves them as text); each picture is embedded (a PNG or GIF
+#   extensions leaves them as text); the guide has no bullet list right
+#   after a numbered list or the other way round (the converter joins
+#   them into one); each picture is embedded (a PNG or GIF
 #   data URI) and has its alternative text; opened in headless Chromium at
 #   1280 and 420 CSS pixels it never scrolls sideways, its blocks and tables
 #   fit, every internal link has its anchor, every picture loads at 75 % of

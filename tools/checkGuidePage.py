@@ -4,9 +4,10 @@ either width:
 - the page scrolls sideways, or a block or table is wider than its box (an
   example block, a box's text, a table that scrolls inside itself);
 - an internal link names no anchor of the page;
+- any text of the page is smaller than the page's small text, the example
+  blocks' (the smallest the page is made with);
 - a picture does not load, is shown below 75 % of its size, or shows its
-  text smaller than the page's small text: the smallest font size of the
-  page's own text. A picture's text size in its own pixels comes from its
+  text smaller than the page's small text. A picture's text size in its own pixels comes from its
   img's data-text-px (tools/guidePage.py takes it from the picture, where
   tools/drawGuidePictures.py wrote it); on screen it is that times the
   picture's scale;
@@ -60,12 +61,17 @@ document.querySelectorAll('table').forEach((table, k) => {
                       ' px: ' + table.textContent.replace(/\\s+/g, ' ').trim().slice(0, 60));
     }
 });
-// The page's small text: the smallest font size of any text it shows.
-let smallText = Infinity;
+// The page's small text: the example blocks' text, the smallest the page is
+// made with; no other text of the page may be smaller.
+const example = document.querySelector('pre code.language-example');
+const smallText = example ? parseFloat(getComputedStyle(example).fontSize) : 0;
+if (!example) problems.push('no example block to take the small text size from');
 document.body.querySelectorAll('*').forEach(element => {
     const own = Array.from(element.childNodes).some(node => node.nodeType === 3 && node.textContent.trim());
-    if (own && element.getClientRects().length) {
-        smallText = Math.min(smallText, parseFloat(getComputedStyle(element).fontSize));
+    const size = parseFloat(getComputedStyle(element).fontSize);
+    if (own && element.getClientRects().length && size < smallText - 1e-9) {
+        problems.push("text of " + size + " px, below the example blocks' " + smallText + " px: " +
+                      element.textContent.trim().slice(0, 40));
     }
 });
 // A list the converter left as text: a paragraph line that begins as a list item.

@@ -226,7 +226,7 @@ def stepsPicture(recording, layout):
             if number not in rows:
                 rows[number] = [firstTile(recording, step, layout)]
             elif step["action"] == "your event waits":
-                lines = [shown[number], "pass %d" % (len(passes) + 1)] + (["loaded"] if loaded else [])
+                lines = [shown.get(number, ""), "pass %d" % (len(passes) + 1)] + (["loaded"] if loaded else [])
                 passes.append((recording.image(step, scale), lines))
                 loaded = False
             elif step["action"] == "the game is saved" and passes:

@@ -1104,7 +1104,7 @@ void runComment(FuzzedDataProvider& data) {
             scene.sheetPictures[sheetKey] = picture;
         }
     }
-    if (model.kind == Kind::stateSave && found && runBox.empty() && hostHoldsStore()) {
+    if (model.kind == Kind::stateSave && found && runBox.empty()) {
         // What a save writes: the current sheet's frame size and cell, -1 and
         // -1 without one, and the flags of the current flips and sheet.
         const int32_t expected[5] = {
@@ -1114,7 +1114,7 @@ void runComment(FuzzedDataProvider& data) {
             sheetCurrent ? floorDivideModel(sheetBeforeCall.cellY, sheetBeforeCall.frameHeight) : -1,
             (sheetCurrent && scene.mirroredSheets.count(sheetKey) ? 1 : 0) | ((directionsBefore & mirrorFlip) ? 2 : 0) |
                 ((directionsBefore & upsideDownFlip) ? 4 : 0)};
-        for (int32_t k = 0; k < 5; ++k) {
+        for (int32_t k = 0; k < 5 && hostHoldsStore(); ++k) {
             if (firstVariable + k < 1) continue;
             require(standIn::stateStore()->variables[firstVariable + k - 1] == expected[k],
                     "a save wrote another value than the picture's state");

@@ -27,24 +27,12 @@ Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
     return elements[number - 1];
 }
 
-// The box for a number past the ceiling: the text's start, then the number
-// in plain digits. Made on the stack; a box must not depend on the heap.
-void showTooLarge(const char* start, int32_t number) {
-    char text[64];
-    size_t length = 0;
-    while (start[length] != '\0') {
-        text[length] = start[length];
-        ++length;
-    }
-    char digits[12];
-    size_t count = 0;
-    // Only numbers above the ceiling come here, so the number is positive.
-    for (uint32_t rest = static_cast<uint32_t>(number); rest != 0; rest /= 10) {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-    }
-    while (count > 0) text[length++] = digits[--count];
-    text[length] = '\0';
-    showPluginError(text);
+// Element number - 1 of a host array of count elements, or 0 where that
+// names no element; grows nothing.
+template <typename Element>
+Element hostValue(const Element* elements, int32_t count, int32_t number) {
+    if (number < 1 || number > largestStateNumber || number > count) return 0;
+    return elements[number - 1];
 }
 
 }  // namespace
@@ -53,20 +41,25 @@ bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
     for (int slot = first; slot <= last; ++slot) {
         const int32_t number = integerParameter(comment, slot);
         if (number > largestStateNumber) {
-            showTooLarge("Variable number too large: ", number);
+            showPluginErrorWithNumber("Variable number too large: ", number);
             return false;
         }
     }
     return true;
 }
 
-void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
+bool switchSlotFits(const ParsedComment* comment, int slot) {
     const int32_t number = integerParameter(comment, slot);
     if (number > largestStateNumber) {
-        showTooLarge("Switch number too large: ", number);
-        return;
+        showPluginErrorWithNumber("Switch number too large: ", number);
+        return false;
     }
-    switchCell(number) = on ? 1 : 0;
+    return true;
+}
+
+void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
+    if (!switchSlotFits(comment, slot)) return;
+    switchCell(integerParameter(comment, slot)) = on ? 1 : 0;
 }
 
 int32_t& variableCell(int32_t number) {
@@ -85,4 +78,14 @@ uint8_t& switchCell(int32_t number) {
         return switchScratch;
     }
     return hostCell(store->switches, store->switchCount, number);
+}
+
+int32_t readVariable(int32_t number) {
+    const StateStore* store = currentStateStore();
+    return store == nullptr ? 0 : hostValue(store->variables, store->variableCount, number);
+}
+
+bool readSwitch(int32_t number) {
+    const StateStore* store = currentStateStore();
+    return store != nullptr && hostValue(store->switches, store->switchCount, number) != 0;
 }

@@ -17,6 +17,11 @@ constexpr int32_t largestStateNumber = 1000000;
 // false: the reader then writes none of its slots. Numbers below 1 pass; they
 // write nowhere.
 bool variableSlotsFit(const ParsedComment* comment, int first, int last);
+// Whether the switch number in a comment's slot is at most
+// largestStateNumber; when it is larger, the box "Switch number too large: N"
+// is shown and the answer is false. For a command that must refuse the
+// number before it changes anything, and may then not write the switch.
+bool switchSlotFits(const ParsedComment* comment, int slot);
 // Turns the switch named in the comment's slot on or off, unless its number
 // is above largestStateNumber: then the box "Switch number too large: N" is
 // shown and nothing is written.
@@ -28,3 +33,9 @@ void writeSwitchSlot(const ParsedComment* comment, int slot, bool on);
 // holds no StateStore give a scratch cell that nothing reads.
 int32_t& variableCell(int32_t number);
 uint8_t& switchCell(int32_t number);
+
+// A variable's or switch's value without growing anything: 0 (OFF) for
+// numbers below 1, beyond the host's count or above largestStateNumber, and
+// while the host holds no StateStore.
+int32_t readVariable(int32_t number);
+bool readSwitch(int32_t number);

@@ -40,6 +40,10 @@ constexpr Command commands[] = {
     {"hvx_is_sprite_sheet_flipped", reportSpriteSheetFlipped},
     {"hvx_flip_picture_vertically", flipPictureVertically},
     {"hvx_is_flipped_vertically", reportFlippedVertically},
+    {"hvx_get_frame_index", getFrameIndex},
+    {"hvx_jump_to_frame_index", jumpToFrameIndex},
+    {"hvx_jump_to_frame_from_variable", jumpToFrameFromVariable},
+    {"hvx_play_frames", playFrames},
 };
 
 // Every command's name begins with it, so most of a game's comments, which

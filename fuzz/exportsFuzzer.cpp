@@ -10,12 +10,15 @@
 // is freed twice or freed that the plugin did not make (but the images a flip
 // kept, once the picture was shown anew), no byte the call may not write
 // changed, and every flip and sheet mirroring is what a model of its own kept
-// beside the plugin says.
+// beside the plugin says. What a command may change is its row in `models`,
+// by its name; a command of the shared list without one does not build.
 // A broken invariant aborts with a description, which libFuzzer keeps.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,9 @@
 #include "sheets/sheetTable.h"
 #include "standInHost.h"
 
+// A kind of command without its arm in runComment's switch stops the build.
+#pragma clang diagnostic error "-Wswitch"
+
 namespace {
 
 using standIn::Routine;
@@ -46,55 +52,145 @@ using standIn::erasePictureCode;
 
 constexpr int commandCount = static_cast<int>(std::size(commandNames));
 
-// A command's number is where its name stands in the shared list, the one
-// list of the commands; a name the list does not hold stops the build. A
-// command added to the list is sent like every other, with nothing allowed
-// until the harness is told below what it may change.
-constexpr int numberOf(std::string_view name) {
-    for (int k = 0; k < commandCount; ++k) {
-        if (name == commandNames[k]) return k;
-    }
-    throw "not a command name in commandNames.h";  // no constant: the build stops
-}
+// A comment's command is where its name stands in the shared list, the one
+// list of the commands; notACommand for a comment that names none.
+constexpr int notACommand = commandCount;
 
-enum Command : int {
-    setColor = numberOf("hvx_set_color"),
-    setPosition = numberOf("hvx_set_position"),
-    setTransparency = numberOf("hvx_set_transparency"),
-    setMagnification = numberOf("hvx_set_magnification"),
-    setRotationAngle = numberOf("hvx_set_rotation_angle"),
-    setEffectStrength = numberOf("hvx_set_effect_strength"),
-    getColor = numberOf("hvx_get_color"),
-    getPosition = numberOf("hvx_get_position"),
-    getTransparency = numberOf("hvx_get_transparency"),
-    getMagnification = numberOf("hvx_get_magnification"),
-    getRotationAngle = numberOf("hvx_get_rotation_angle"),
-    getEffectStrength = numberOf("hvx_get_effect_strength"),
-    isFlippedCommand = numberOf("hvx_is_flipped"),
-    flipPicture = numberOf("hvx_flip_picture"),
-    nextFrame = numberOf("hvx_next_frame"),
-    jumpToFrame = numberOf("hvx_jump_to_frame"),
-    createSpriteSheet = numberOf("hvx_create_sprite_sheet"),
-    destroySpriteSheet = numberOf("hvx_destroy_sprite_sheet"),
-    previousFrame = numberOf("hvx_previous_frame"),
-    nextFrameInSheet = numberOf("hvx_next_frame_in_sheet"),
-    previousFrameInSheet = numberOf("hvx_previous_frame_in_sheet"),
-    getFrame = numberOf("hvx_get_frame"),
-    getSheetSize = numberOf("hvx_get_sheet_size"),
-    createSpriteSheetGrid = numberOf("hvx_create_sprite_sheet_grid"),
-    flipSpriteSheet = numberOf("hvx_flip_sprite_sheet"),
-    isSpriteSheetFlipped = numberOf("hvx_is_sprite_sheet_flipped"),
-    flipPictureVertically = numberOf("hvx_flip_picture_vertically"),
-    isFlippedVerticallyCommand = numberOf("hvx_is_flipped_vertically"),
-    notACommand = commandCount,
+// --- What each command may change, and what the harness checks after it
+
+// A command's kind says what of the host it may write and what the models
+// expect of it; runComment's switch has an arm for each, and the compiler
+// holds it to that (the pragma above).
+enum class Kind {
+    nothing,         // changes nothing: a comment that is not a command
+    setter,          // writes `fields` of its picture
+    variableReader,  // its picture found, writes the variables its slots 1 to `slots` name
+    numberReader,    // the same by the picture's number alone: no picture needs to be found
+    switchReader,    // writes the switch its slot 1 names: what `reports` says the models hold
+    flip,            // flips its picture in `direction` (the flip model follows it)
+    frameStep,       // draws a cell of its picture's sheet into the picture's first image
+    stepInSheet,     // a frame step whose cell stays on the artwork the sheet was made of
+    sheetFlip,       // a frame step that also toggles the sheet's mirroring
+    sheetCreation,   // makes a sheet of its picture's images, an old sheet freed first
+    sheetRemoval,    // frees its picture's sheet
 };
 
-// runComment tells the six variable readers by their range of numbers: they
-// stand together in the list.
-constexpr bool variableReader(int number) { return number >= getColor && number <= getEffectStrength; }
-static_assert(getEffectStrength - getColor == 5 && variableReader(getPosition) && variableReader(getTransparency) &&
-                  variableReader(getMagnification) && variableReader(getRotationAngle),
-              "the six variable readers stand together in commandNames.h, \"hvx_get_color\" first");
+// Which state a switch reader reports.
+enum class Reports { mirrored, upsideDown, sheetMirrored };
+
+// How a sheet creation's slots 1 and 2 give the frame.
+enum class Frame { bySize, byGrid };
+
+// Bytes [offset, end) of a picture record.
+struct Field {
+    size_t offset;
+    size_t end;
+};
+
+constexpr Field field(size_t offset, size_t size) { return {offset, offset + size}; }
+
+struct Model {
+    Kind kind;
+    Field fields[2] = {};                 // setter: the fields it writes; an empty one is none
+    int slots = 0;                        // variableReader, numberReader
+    Reports reports = Reports::mirrored;  // switchReader
+    uint8_t direction = 0;                // flip: mirrorBit or upsideDownBit
+    Frame frame = Frame::bySize;          // sheetCreation
+};
+
+constexpr Model setter(Field first, Field second = {}) { return {Kind::setter, {first, second}}; }
+constexpr Model variableReader(int slots) { return {Kind::variableReader, {}, slots}; }
+constexpr Model numberReader(int slots) { return {Kind::numberReader, {}, slots}; }
+constexpr Model switchReader(Reports reports) { return {Kind::switchReader, {}, 0, reports}; }
+constexpr Model flip(uint8_t direction) { return {Kind::flip, {}, 0, {}, direction}; }
+constexpr Model frameStep() { return {Kind::frameStep}; }
+constexpr Model stepInSheet() { return {Kind::stepInSheet}; }
+constexpr Model sheetFlip() { return {Kind::sheetFlip}; }
+constexpr Model sheetCreation(Frame frame) { return {Kind::sheetCreation, {}, 0, {}, 0, frame}; }
+constexpr Model sheetRemoval() { return {Kind::sheetRemoval}; }
+
+struct CommandModel {
+    std::string_view name;
+    Model model;
+};
+
+// Every command's model, by its name in commandNames.h, in the list's order.
+// A new command is one row here, or the build stops (below); one that does
+// what no kind says takes a kind of its own, its arm in runComment and its
+// checks after the call there.
+constexpr CommandModel models[] = {
+    {"hvx_set_color", setter(field(offsetof(Picture, targetColor), 16))},
+    {"hvx_set_position", setter(field(offsetof(Picture, targetX), 8), field(offsetof(Picture, targetY), 8))},
+    {"hvx_set_transparency", setter(field(offsetof(Picture, targetTransparency), 8))},
+    {"hvx_set_magnification", setter(field(offsetof(Picture, targetMagnification), 4))},
+    {"hvx_set_rotation_angle", setter(field(offsetof(Picture, rotationAngle), 8))},
+    {"hvx_set_effect_strength", setter(field(offsetof(Picture, targetEffectStrength), 4))},
+    {"hvx_get_color", variableReader(4)},
+    {"hvx_get_position", variableReader(2)},
+    {"hvx_get_transparency", variableReader(1)},
+    {"hvx_get_magnification", variableReader(1)},
+    {"hvx_get_rotation_angle", variableReader(1)},
+    {"hvx_get_effect_strength", variableReader(1)},
+    {"hvx_is_flipped", switchReader(Reports::mirrored)},
+    {"hvx_flip_picture", flip(mirrorBit)},
+    {"hvx_next_frame", frameStep()},
+    {"hvx_jump_to_frame", frameStep()},
+    {"hvx_create_sprite_sheet", sheetCreation(Frame::bySize)},
+    {"hvx_destroy_sprite_sheet", sheetRemoval()},
+    {"hvx_previous_frame", frameStep()},
+    {"hvx_next_frame_in_sheet", stepInSheet()},
+    {"hvx_previous_frame_in_sheet", stepInSheet()},
+    {"hvx_get_frame", numberReader(2)},
+    {"hvx_get_sheet_size", numberReader(2)},
+    {"hvx_create_sprite_sheet_grid", sheetCreation(Frame::byGrid)},
+    {"hvx_flip_sprite_sheet", sheetFlip()},
+    {"hvx_is_sprite_sheet_flipped", switchReader(Reports::sheetMirrored)},
+    {"hvx_flip_picture_vertically", flip(upsideDownBit)},
+    {"hvx_is_flipped_vertically", switchReader(Reports::upsideDown)},
+};
+
+constexpr int rowsNamed(std::string_view name) {
+    int rows = 0;
+    for (const CommandModel& row : models) rows += row.name == name;
+    return rows;
+}
+
+constexpr bool everyCommandHasOneRow() {
+    for (const char* name : commandNames) {
+        if (rowsNamed(name) != 1) return false;
+    }
+    return true;
+}
+
+constexpr bool everyRowNamesACommand() {
+    for (const CommandModel& row : models) {
+        bool listed = false;
+        for (const char* name : commandNames) listed = listed || row.name == name;
+        if (!listed) return false;
+    }
+    return true;
+}
+
+static_assert(everyCommandHasOneRow(), "a command of commandNames.h has no row in models, or more than one");
+static_assert(everyRowNamesACommand(), "a row of models names no command of commandNames.h");
+
+// The models by command number.
+constexpr std::array<Model, commandCount> modelsByNumber() {
+    std::array<Model, commandCount> byNumber{};
+    for (int k = 0; k < commandCount; ++k) {
+        for (const CommandModel& row : models) {
+            if (row.name == commandNames[k]) byNumber[k] = row.model;
+        }
+    }
+    return byNumber;
+}
+
+constexpr std::array<Model, commandCount> commandModels = modelsByNumber();
+
+const Model& modelOf(int command) {
+    static constexpr Model none{Kind::nothing};
+    return command == notACommand ? none : commandModels[command];
+}
 
 const int32_t pictureNumberPool[] = {0, 1, 2, 3, 5, -1, std::numeric_limits<int32_t>::min(),
                                      std::numeric_limits<int32_t>::max()};
@@ -341,7 +437,7 @@ Snapshot takeSnapshot() {
 struct Allowance {
     int32_t pictureKey = 0;
     bool namesPicture = false;
-    std::vector<std::pair<size_t, size_t>> pictureFields;  // [offset, end) in picture pictureKey
+    std::vector<Field> pictureFields;  // in picture pictureKey
     bool imageSlots = false;         // Picture.image / secondaryImage of that picture
     bool drawsImage = false;         // pixels of that picture's first image
     bool resizesImages = false;      // size and pixels of both its images, mask flag of the second
@@ -355,11 +451,9 @@ struct Allowance {
     int32_t switchNumber = 0;        // 0: none
 };
 
-std::pair<size_t, size_t> field(size_t offset, size_t size) { return {offset, offset + size}; }
-
-bool inside(const std::vector<std::pair<size_t, size_t>>& ranges, size_t offset) {
-    for (const auto& range : ranges) {
-        if (offset >= range.first && offset < range.second) return true;
+bool inside(const std::vector<Field>& ranges, size_t offset) {
+    for (const Field& range : ranges) {
+        if (offset >= range.offset && offset < range.end) return true;
     }
     return false;
 }
@@ -435,7 +529,7 @@ void checkImages(const Snapshot& before, const Allowance& allowed,
 void checkPictures(const Snapshot& before, const Allowance& allowed) {
     for (const auto& entry : before.pictures) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(standIn::picture(entry.first));
-        std::vector<std::pair<size_t, size_t>> writable;
+        std::vector<Field> writable;
         if (allowed.namesPicture && entry.first == allowed.pictureKey) {
             writable = allowed.pictureFields;
             if (allowed.imageSlots) {
@@ -708,12 +802,11 @@ std::string tooLargeBox(const ParsedComment* record, int first, int last, bool s
 void runComment(FuzzedDataProvider& data) {
     int command = notACommand;
     const std::string name = commentName(data, command);
+    const Model& model = modelOf(command);
     std::vector<double> numbers{pictureNumberParameter(data)};
     const size_t count = data.ConsumeIntegralInRange<size_t>(0, 4);
     for (size_t k = 0; k < count; ++k) numbers.push_back(numberParameter(data));
-    const bool reader = command == isFlippedCommand || command == isFlippedVerticallyCommand ||
-                        command == isSpriteSheetFlipped;
-    if (command == createSpriteSheet && numbers.size() > 2) {
+    if (model.kind == Kind::sheetCreation && model.frame == Frame::bySize && numbers.size() > 2) {
         // A frame the plugin accepts on a sheet without width or height is
         // the host's to allocate; keep it within what the stand-in hands out.
         const int64_t area = int64_t{toInt32(numbers[1])} * toInt32(numbers[2]);
@@ -733,57 +826,47 @@ void runComment(FuzzedDataProvider& data) {
     allowed.namesPicture = true;
     const bool found = hostHoldsPicture(key);
     bool oversized = false;
-    switch (command) {
-        case setColor: allowed.pictureFields = {field(offsetof(Picture, targetColor), 16)}; break;
-        case setPosition:
-            allowed.pictureFields = {field(offsetof(Picture, targetX), 8), field(offsetof(Picture, targetY), 8)};
+    switch (model.kind) {
+        case Kind::nothing: allowed.namesPicture = false; break;
+        case Kind::setter:
+            for (const Field& written : model.fields) {
+                if (written.end > written.offset) allowed.pictureFields.push_back(written);
+            }
             break;
-        case setTransparency: allowed.pictureFields = {field(offsetof(Picture, targetTransparency), 8)}; break;
-        case setMagnification: allowed.pictureFields = {field(offsetof(Picture, targetMagnification), 4)}; break;
-        case setRotationAngle: allowed.pictureFields = {field(offsetof(Picture, rotationAngle), 8)}; break;
-        case setEffectStrength: allowed.pictureFields = {field(offsetof(Picture, targetEffectStrength), 4)}; break;
-        case getColor: case getPosition: case getTransparency: case getMagnification: case getRotationAngle:
-        case getEffectStrength: {
-            // Without its picture a reader does nothing at all, box or not.
-            const int slots = command == getColor ? 4 : command == getPosition ? 2 : 1;
-            if (found) allowed.box = tooLargeBox(record, 1, slots, false);
-            if (found && hostHoldsStore() && allowed.box.empty()) {
-                for (int k = 1; k <= slots; ++k) {
-                    if (slot(k) >= 1) allowed.variables.insert(slot(k));
+        case Kind::variableReader:
+        case Kind::numberReader:
+            // Without its picture a reader does nothing at all, box or not;
+            // a reader by number needs no picture.
+            if (found || model.kind == Kind::numberReader) {
+                allowed.box = tooLargeBox(record, 1, model.slots, false);
+                if (hostHoldsStore() && allowed.box.empty()) {
+                    for (int k = 1; k <= model.slots; ++k) {
+                        if (slot(k) >= 1) allowed.variables.insert(slot(k));
+                    }
                 }
             }
             break;
-        }
-        case isFlippedCommand: case isFlippedVerticallyCommand: case isSpriteSheetFlipped:
+        case Kind::switchReader:
             allowed.box = tooLargeBox(record, 1, 1, true);
             if (hostHoldsStore() && slot(1) >= 1 && allowed.box.empty()) allowed.switchNumber = slot(1);
             break;
-        case flipPicture: case flipPictureVertically:
+        case Kind::flip:
             allowed.imageSlots = allowed.mayFree = allowed.mayCreate = allowed.turnsCopies = true;
             if (found) allowed.keptToFree = keptToFree(key);
             break;
-        case nextFrame: case jumpToFrame: case previousFrame: case nextFrameInSheet: case previousFrameInSheet:
-        case flipSpriteSheet:
+        case Kind::frameStep:
+        case Kind::stepInSheet:
+        case Kind::sheetFlip:
             allowed.drawsImage = allowed.mayShowBox = true;
             break;
-        case createSpriteSheet: case createSpriteSheetGrid:
+        case Kind::sheetCreation:
             // An old sheet goes first; a sheet too large for the host is then
             // refused without asking it for any image, whatever the frame.
             oversized = found && sheetOverflows(key);
             allowed.mayFree = allowed.mayShowBox = true;
             allowed.resizesImages = allowed.mayCreate = !oversized;
             break;
-        case getFrame: case getSheetSize:
-            // By the number alone: no picture needs to be found.
-            allowed.box = tooLargeBox(record, 1, 2, false);
-            if (hostHoldsStore() && allowed.box.empty()) {
-                for (int k = 1; k <= 2; ++k) {
-                    if (slot(k) >= 1) allowed.variables.insert(slot(k));
-                }
-            }
-            break;
-        case destroySpriteSheet: allowed.mayFree = true; break;
-        default: allowed.namesPicture = false; break;
+        case Kind::sheetRemoval: allowed.mayFree = true; break;
     }
     bool answer = true;
     const ParsedComment handed = *record;
@@ -804,35 +887,30 @@ void runComment(FuzzedDataProvider& data) {
     if (answer != (command == notACommand)) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
     }
-    if (found && (command == flipPicture || command == flipPictureVertically)) {
-        expectFlip(key, command == flipPicture ? mirrorBit : upsideDownBit, observed);
-    }
+    if (found && model.kind == Kind::flip) expectFlip(key, model.direction, observed);
     // The sheet commands work on the sheet under the picture's own number; a
     // new sheet starts unmirrored, and a sheet that is gone takes its
     // mirroring with it.
-    if (command == flipSpriteSheet && sheetBefore && !scene.mirroredSheets.erase(picture->number)) {
+    if (model.kind == Kind::sheetFlip && sheetBefore && !scene.mirroredSheets.erase(picture->number)) {
         scene.mirroredSheets.insert(picture->number);
     }
-    if ((command == createSpriteSheet || command == createSpriteSheetGrid) && picture) {
-        scene.mirroredSheets.erase(picture->number);
-    }
+    if (model.kind == Kind::sheetCreation && picture) scene.mirroredSheets.erase(picture->number);
     for (auto mirrored = scene.mirroredSheets.begin(); mirrored != scene.mirroredSheets.end();) {
         mirrored = sheetTable.count(*mirrored) ? std::next(mirrored) : scene.mirroredSheets.erase(mirrored);
     }
-    if (reader && allowed.switchNumber > 0) {
+    if (model.kind == Kind::switchReader && allowed.switchNumber > 0) {
         const auto flip = scene.flips.find(key);
         const uint8_t directions = flip == scene.flips.end() ? 0 : flip->second.directions;
-        const bool expected = command == isFlippedCommand             ? (directions & mirrorBit) != 0
-                              : command == isFlippedVerticallyCommand ? (directions & upsideDownBit) != 0
-                                                                      : scene.mirroredSheets.count(key) != 0;
+        const bool expected = model.reports == Reports::mirrored     ? (directions & mirrorBit) != 0
+                              : model.reports == Reports::upsideDown ? (directions & upsideDownBit) != 0
+                                                                     : scene.mirroredSheets.count(key) != 0;
         require(standIn::stateStore()->switches[allowed.switchNumber - 1] == expected,
                 "a reader wrote the wrong state");
     }
-    if ((command == createSpriteSheet || command == createSpriteSheetGrid) && picture &&
-        sheetTable.count(picture->number) != 0) {
+    if (model.kind == Kind::sheetCreation && picture && sheetTable.count(picture->number) != 0) {
         scene.artworkHeights[picture->number] = artworkHeight;
     }
-    if ((command == nextFrameInSheet || command == previousFrameInSheet) && picture && sheetBefore) {
+    if (model.kind == Kind::stepInSheet && picture && sheetBefore) {
         const auto recorded = scene.artworkHeights.find(picture->number);
         require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
         checkCellOnArtwork(sheetTable.at(picture->number), recorded->second);

@@ -1,5 +1,7 @@
 // Every comment command as game authors write them, in the order the
-// plugin's table lists them: what every test tier sends the plugin. Written out
+// plugin's table lists them (CommandTableTest holds the list to the table's
+// names and order; the bench times the first and last names as the lookup's
+// cheapest and dearest): what every test tier sends the plugin. Written out
 // here, not taken from the plugin's own table, so that a name changed there
 // fails the tests.
 #pragma once

@@ -2,7 +2,8 @@
 // it spells one of the names, whole and byte for byte, and then as that
 // name's own line of the table; nothing behind its terminator counts, and no
 // byte behind the terminator or past the host's field is read. The table
-// holds the very names the tests list, each once, each with its own handler.
+// holds the very names the tests list, each once, each with its own handler,
+// in the list's order.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,19 @@ TEST(CommandTableTest, holdsTheSharedNamesEachOnceEachWithAHandlerOfItsOwn) {
     for (const auto& [handler, names] : namesByHandler) {
         EXPECT_NE(handler, nullptr) << names.front() << ": a handler";
         EXPECT_EQ(names.size(), 1u) << names.front() << " and " << names.back() << ": one handler";
+    }
+}
+
+// The lookup loops over the table in its order, and the bench times the
+// list's first and last names as the loop's cheapest and dearest: the list
+// must stand in the table's order. Its names and the table's are checked
+// above; here the first place where the orders part.
+TEST(CommandTableTest, listsTheNamesInTheTablesOrder) {
+    std::vector<std::string> tableNames;
+    for (const Command& command : commandTable()) tableNames.emplace_back(command.name);
+    for (size_t k = 0; k < std::min(tableNames.size(), sharedNames.size()); ++k) {
+        ASSERT_EQ(sharedNames[k], tableNames[k])
+            << "name " << k + 1 << " of the tests' list, and of the plugin's table: the list stands in the table's order";
     }
 }
 

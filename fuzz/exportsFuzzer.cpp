@@ -73,8 +73,12 @@ enum class Kind {
     sheetFlip,       // a frame step that also toggles the sheet's mirroring
     sheetCreation,   // makes a sheet of its picture's images, an old sheet freed first
     sheetRemoval,    // frees its picture's sheet
+    setFlip,         // a flip in `direction`, when whether the picture is flipped so differs from slot 1
+    sheetSet,        // a sheet flip, when whether the sheet plays mirrored differs from slot 1
+    stateSave,       // writes the picture's state into the five variables from slot 1 on
+    stateRestore,    // flips, makes a sheet, jumps and mirrors it, as the five variables from slot 1 say
     // Frames by number: each checked against a model of the frame index,
-    // the wraps and the play modes of its own (below runComment's switch).
+    // the wraps and the play modes of its own (before runComment).
     frameIndexReader,  // writes the index of the frame shown into the variable its slot 1 names
     frameJump,         // shows the frame of an index (wrapped): slot 1, or the variable slot 1 names
     framePlay,         // one step of playing frames slot 1 to slot 2 in mode slot 3, switch slot 4
@@ -99,7 +103,7 @@ struct Model {
     Field fields[2] = {};                 // setter: the fields it writes; an empty one is none
     int slots = 0;                        // variableReader, numberReader
     Reports reports = Reports::mirrored;  // switchReader
-    uint8_t direction = 0;                // flip: mirrorBit or upsideDownBit
+    uint8_t direction = 0;                // flip: mirrorFlip or upsideDownFlip
     Frame frame = Frame::bySize;          // sheetCreation
     bool fromVariable = false;            // frameJump: the index is read from a variable
 };
@@ -114,6 +118,10 @@ constexpr Model stepInSheet() { return {Kind::stepInSheet}; }
 constexpr Model sheetFlip() { return {Kind::sheetFlip}; }
 constexpr Model sheetCreation(Frame frame) { return {Kind::sheetCreation, {}, 0, {}, 0, frame}; }
 constexpr Model sheetRemoval() { return {Kind::sheetRemoval}; }
+constexpr Model setFlip(uint8_t direction) { return {Kind::setFlip, {}, 0, {}, direction}; }
+constexpr Model sheetSet() { return {Kind::sheetSet}; }
+constexpr Model stateSave() { return {Kind::stateSave, {}, 5}; }
+constexpr Model stateRestore() { return {Kind::stateRestore, {}, 5}; }
 constexpr Model frameIndexReader() { return {Kind::frameIndexReader}; }
 constexpr Model frameJump(bool fromVariable) {
     return {Kind::frameJump, {}, 0, {}, 0, Frame::bySize, fromVariable};
@@ -143,7 +151,7 @@ constexpr CommandModel models[] = {
     {"hvx_get_rotation_angle", variableReader(1)},
     {"hvx_get_effect_strength", variableReader(1)},
     {"hvx_is_flipped", switchReader(Reports::mirrored)},
-    {"hvx_flip_picture", flip(mirrorBit)},
+    {"hvx_flip_picture", flip(mirrorFlip)},
     {"hvx_next_frame", frameStep()},
     {"hvx_jump_to_frame", frameStep()},
     {"hvx_create_sprite_sheet", sheetCreation(Frame::bySize)},
@@ -156,8 +164,13 @@ constexpr CommandModel models[] = {
     {"hvx_create_sprite_sheet_grid", sheetCreation(Frame::byGrid)},
     {"hvx_flip_sprite_sheet", sheetFlip()},
     {"hvx_is_sprite_sheet_flipped", switchReader(Reports::sheetMirrored)},
-    {"hvx_flip_picture_vertically", flip(upsideDownBit)},
+    {"hvx_flip_picture_vertically", flip(upsideDownFlip)},
     {"hvx_is_flipped_vertically", switchReader(Reports::upsideDown)},
+    {"hvx_set_flipped", setFlip(mirrorFlip)},
+    {"hvx_set_flipped_vertically", setFlip(upsideDownFlip)},
+    {"hvx_set_sprite_sheet_flipped", sheetSet()},
+    {"hvx_save_state", stateSave()},
+    {"hvx_restore_state", stateRestore()},
     // Frames by number.
     {"hvx_get_frame_index", frameIndexReader()},
     {"hvx_jump_to_frame_index", frameJump(false)},
@@ -171,24 +184,27 @@ constexpr int rowsNamed(std::string_view name) {
     return rows;
 }
 
-constexpr bool everyCommandHasOneRow() {
+// Each check stops the build with a throw, so that the compiler's note names
+// the command or row ("in call to 'hasOneRow(&"hvx_..."[0])'").
+constexpr bool hasOneRow(const char* command) {
+    if (rowsNamed(command) != 1) throw "a command of commandNames.h has no row in models, or more than one";
+    return true;
+}
+
+constexpr bool isListed(std::string_view row) {
     for (const char* name : commandNames) {
-        if (rowsNamed(name) != 1) return false;
+        if (row == name) return true;
     }
-    return true;
+    throw "a row of models names no command of commandNames.h";
 }
 
-constexpr bool everyRowNamesACommand() {
-    for (const CommandModel& row : models) {
-        bool listed = false;
-        for (const char* name : commandNames) listed = listed || row.name == name;
-        if (!listed) return false;
-    }
+constexpr bool everyCommandHasOneRowAndEveryRowACommand() {
+    for (const char* name : commandNames) hasOneRow(name);
+    for (const CommandModel& row : models) isListed(row.name);
     return true;
 }
-
-static_assert(everyCommandHasOneRow(), "a command of commandNames.h has no row in models, or more than one");
-static_assert(everyRowNamesACommand(), "a row of models names no command of commandNames.h");
+static_assert(everyCommandHasOneRowAndEveryRowACommand(),
+              "every command of commandNames.h has exactly one row in models, and every row's name is in the list");
 
 // The models by command number.
 constexpr std::array<Model, commandCount> modelsByNumber() {
@@ -256,6 +272,13 @@ struct Scene {
     std::map<int32_t, int64_t> artworkHeights;
     std::map<int32_t, ExpectedFlip> flips;  // by the number flipped
     std::set<int32_t> mirroredSheets;      // sheets that play mirrored, by their key
+    // Sheets whose picture the host has since shown anew, by their key: no
+    // sheet for any command, dropped by the first that finds them.
+    std::set<int32_t> staleSheets;
+    // The picture each sheet was made of, by the sheet's key: two pictures
+    // whose records hold the same number share the key, and a sheet is
+    // current only for the picture it was made of.
+    std::map<int32_t, const Picture*> sheetPictures;
 };
 
 Scene scene;
@@ -612,9 +635,10 @@ void checkBoxes(const Snapshot& before, const Allowance& allowed) {
 void checkModels() {
     require(flipTable.size() == scene.flips.size(), "the plugin holds flips the model does not, or lost one");
     for (const auto& [key, flip] : scene.flips) {
-        require(isFlipped(key) == ((flip.directions & mirrorBit) != 0), "mirror not as flipped");
-        require(isUpsideDown(key) == ((flip.directions & upsideDownBit) != 0), "upside down not as flipped");
+        require(flipTable.count(key) != 0 && flipTable.at(key).directions == flip.directions,
+                "a flip's directions are not as flipped");
     }
+
     for (int32_t key : scene.mirroredSheets) {
         require(sheetTable.count(key) != 0, "the model keeps a mirrored sheet that is gone");
     }
@@ -657,8 +681,8 @@ std::vector<uint8_t> turned(const std::vector<uint8_t>& pixels, int32_t width, i
     // An image without width has no pixels, however tall it is.
     for (int32_t y = 0; width > 0 && y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t fromX = direction == mirrorBit ? width - 1 - x : x;
-            const int32_t fromY = direction == upsideDownBit ? height - 1 - y : y;
+            const int32_t fromX = direction == mirrorFlip ? width - 1 - x : x;
+            const int32_t fromY = direction == upsideDownFlip ? height - 1 - y : y;
             result[size_t(y) * width + x] = pixels[size_t(fromY) * width + fromX];
         }
     }
@@ -815,6 +839,73 @@ std::string tooLargeBox(const ParsedComment* record, int first, int last, bool s
     return {};
 }
 
+int32_t floorDivideModel(int32_t value, int32_t divisor) {
+    return static_cast<int32_t>((int64_t{value} - ((int64_t{value} % divisor) + divisor) % divisor) / divisor);
+}
+
+int32_t sizeBefore(const Observed& observed, const Image* image, size_t offset) {
+    if (image == nullptr) return 0;
+    int32_t value;
+    std::memcpy(&value, observed.before.images.at(image).record.data() + offset, sizeof value);
+    return value;
+}
+
+// A restore of a picture the host holds, its five variables read as stored:
+// the flips first, each as its toggle from the state before, then a sheet of
+// the frame size when the picture has no current one of that size, its
+// mirroring as the flags say.
+void expectRestore(int32_t key, int32_t sheetKey, bool sheetCurrent, const SpriteSheet& sheetBefore,
+                   const int32_t (&stored)[5], const Observed& observed) {
+    const Held held = heldBefore(observed, key);
+    // The images the picture shows at each point, for the sheet's artwork.
+    const Image* showing[2] = {held.first, held.second};
+    auto flip = scene.flips.find(key);
+    if (flip != scene.flips.end() && flip->second.shownAnew) {
+        requireFreed(observed, keptToFree(key), "restore did not free a stale flip's kept images");
+        scene.flips.erase(flip);
+        flip = scene.flips.end();
+    }
+    const std::pair<uint8_t, int32_t> directions[] = {{mirrorFlip, 2}, {upsideDownFlip, 4}};
+    for (const auto& [direction, flag] : directions) {
+        const bool on = (stored[4] & flag) != 0;
+        const bool flipped = flip != scene.flips.end() && (flip->second.directions & direction) != 0;
+        if (on == flipped) continue;
+        if (flip == scene.flips.end()) {
+            flip = scene.flips.emplace(key, ExpectedFlip{showing[0], showing[1], direction, false}).first;
+        } else if (flip->second.directions == direction) {
+            showing[0] = flip->second.own;
+            showing[1] = flip->second.ownSecondary;
+            scene.flips.erase(flip);
+            flip = scene.flips.end();
+        } else {
+            flip->second.directions = static_cast<uint8_t>(flip->second.directions ^ direction);
+        }
+    }
+    const int32_t frameWidth = stored[0], frameHeight = stored[1];
+    if (frameWidth < 1 || frameHeight < 1) return;
+    const bool made = !sheetCurrent || sheetBefore.frameWidth != frameWidth || sheetBefore.frameHeight != frameHeight;
+    // Whatever sheet there was is current now, new or kept, or gone with the box.
+    scene.staleSheets.erase(sheetKey);
+    if (sheetTable.count(sheetKey) == 0) {
+        scene.mirroredSheets.erase(sheetKey);
+        return;
+    }
+    const SpriteSheet& sheet = sheetTable.at(sheetKey);
+    require(sheet.frameWidth == frameWidth && sheet.frameHeight == frameHeight, "restore left a sheet of another frame");
+    require(sheet.mirrored == ((stored[4] & 1) != 0), "restore left the sheet's mirroring other than saved");
+    if (sheet.mirrored) {
+        scene.mirroredSheets.insert(sheetKey);
+    } else {
+        scene.mirroredSheets.erase(sheetKey);
+    }
+    if (made) {
+        scene.sheetPictures[sheetKey] = standIn::picture(key);
+        scene.artworkHeights[sheetKey] =
+            std::max(sizeBefore(observed, showing[0], offsetof(Image, height)),
+                     sizeBefore(observed, showing[1], offsetof(Image, height)));
+    }
+}
+
 // --- Frames by number, as the harness counts them: from the sheet as it was
 // before the call and the artwork height recorded when it was made, in 64
 // bits so that no cell of an odd sheet overflows here.
@@ -891,20 +982,19 @@ struct FrameExpectation {
 };
 
 // The box the command must show (empty: none), the allowance it gets, and
-// what it must leave.
+// what it must leave. `sheet` is the picture's current sheet, null for none
+// (a stale sheet is none), with the artwork height recorded at its making.
 FrameExpectation expectFrames(const Model& model, const ParsedComment* record, const Picture* picture,
-                              Allowance& allowed) {
+                              const SpriteSheet* sheet, int64_t artworkHeight, Allowance& allowed) {
     FrameExpectation expected;
     const auto slot = [&](int k) { return integerParameter(record, k); };
-    const auto entry = picture ? sheetTable.find(picture->number) : sheetTable.end();
-    const bool sheet = entry != sheetTable.end();
+    // Finding a stale sheet drops it, freeing its image.
+    allowed.mayFree = true;
     FrameGrid grid{0, 0, 0};
     int64_t shown = -1;
-    if (sheet) {
-        const auto recorded = scene.artworkHeights.find(picture->number);
-        require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
-        grid = frameGridOf(entry->second, recorded->second);
-        shown = frameShown(entry->second, grid);
+    if (sheet != nullptr) {
+        grid = frameGridOf(*sheet, artworkHeight);
+        shown = frameShown(*sheet, grid);
     }
     if (model.kind == Kind::frameIndexReader) {
         allowed.box = tooLargeBox(record, 1, 1, false);
@@ -913,7 +1003,7 @@ FrameExpectation expectFrames(const Model& model, const ParsedComment* record, c
         return expected;
     }
     if (picture == nullptr) return expected;
-    if (!sheet) {
+    if (sheet == nullptr) {
         allowed.box = model.kind == Kind::framePlay ? standIn::playFramesWithoutSheetText
                                                      : standIn::jumpToFrameIndexWithoutSheetText;
         return expected;
@@ -1020,6 +1110,39 @@ void runComment(FuzzedDataProvider& data) {
     allowed.pictureKey = key;
     allowed.namesPicture = true;
     const bool found = hostHoldsPicture(key);
+    const Picture* picture = found ? standIn::picture(key) : nullptr;
+    // The sheet commands and readers work on the sheet under the picture's
+    // own number; a sheet the host has shown anew is none of theirs.
+    const int32_t sheetKey = picture ? picture->number : 0;
+    const bool sheetBefore = picture && sheetTable.count(sheetKey) != 0;
+    const bool sheetStale = sheetBefore && (scene.staleSheets.count(sheetKey) != 0 ||
+                                            scene.sheetPictures.count(sheetKey) == 0 ||
+                                            scene.sheetPictures.at(sheetKey) != picture);
+    const bool sheetCurrent = sheetBefore && !sheetStale;
+    const auto flipBefore = scene.flips.find(key);
+    const bool flipStale = found && flipBefore != scene.flips.end() && flipBefore->second.shownAnew;
+    const uint8_t directionsBefore =
+        found && flipBefore != scene.flips.end() && !flipBefore->second.shownAnew ? flipBefore->second.directions : 0;
+    // A command that judges its picture's flip may free what a stale one kept.
+    const auto judgesFlip = [&] {
+        allowed.mayFree = true;
+        if (found) allowed.keptToFree = keptToFree(key);
+    };
+    // The five variables of save and restore: past the ceiling, the box and
+    // nothing else; restore reads each as the game holds it, 0 beyond.
+    const int32_t firstVariable = slot(1);
+    std::string runBox;
+    for (int64_t k = 0; k < 5 && runBox.empty(); ++k) {
+        if (firstVariable + k > standIn::stateNumberCeiling) {
+            runBox = standIn::variableTooLargeText(static_cast<int32_t>(firstVariable + k));
+        }
+    }
+    int32_t stored[5] = {};
+    for (int32_t k = 0; k < 5 && runBox.empty(); ++k) {
+        const StateStore* store = standIn::stateStore();
+        const int32_t number = firstVariable + k;
+        if (hostHoldsStore() && number >= 1 && number <= store->variableCount) stored[k] = store->variables[number - 1];
+    }
     bool oversized = false;
     switch (model.kind) {
         case Kind::nothing: allowed.namesPicture = false; break;
@@ -1031,7 +1154,7 @@ void runComment(FuzzedDataProvider& data) {
         case Kind::variableReader:
         case Kind::numberReader:
             // Without its picture a reader does nothing at all, box or not;
-            // a reader by number needs no picture.
+            // a reader by number writes for no picture too.
             if (found || model.kind == Kind::numberReader) {
                 allowed.box = tooLargeBox(record, 1, model.slots, false);
                 if (hostHoldsStore() && allowed.box.empty()) {
@@ -1040,19 +1163,24 @@ void runComment(FuzzedDataProvider& data) {
                     }
                 }
             }
+            // A sheet reader drops a stale sheet, freeing its image.
+            allowed.mayFree = model.kind == Kind::numberReader;
             break;
         case Kind::switchReader:
             allowed.box = tooLargeBox(record, 1, 1, true);
             if (hostHoldsStore() && slot(1) >= 1 && allowed.box.empty()) allowed.switchNumber = slot(1);
+            judgesFlip();
             break;
         case Kind::flip:
+        case Kind::setFlip:
             allowed.imageSlots = allowed.mayFree = allowed.mayCreate = allowed.turnsCopies = true;
             if (found) allowed.keptToFree = keptToFree(key);
             break;
         case Kind::frameStep:
         case Kind::stepInSheet:
         case Kind::sheetFlip:
-            allowed.drawsImage = allowed.mayShowBox = true;
+        case Kind::sheetSet:
+            allowed.drawsImage = allowed.mayShowBox = allowed.mayFree = true;
             break;
         case Kind::sheetCreation:
             // An old sheet goes first; a sheet too large for the host is then
@@ -1062,6 +1190,25 @@ void runComment(FuzzedDataProvider& data) {
             allowed.resizesImages = allowed.mayCreate = !oversized;
             break;
         case Kind::sheetRemoval: allowed.mayFree = true; break;
+        case Kind::stateSave:
+            if (!found) break;
+            allowed.box = runBox;
+            if (hostHoldsStore() && runBox.empty()) {
+                for (int32_t k = 0; k < 5; ++k) {
+                    if (firstVariable + k >= 1) allowed.variables.insert(firstVariable + k);
+                }
+            }
+            if (runBox.empty()) judgesFlip();
+            allowed.mayFree = true;
+            break;
+        case Kind::stateRestore:
+            if (!found) break;
+            allowed.box = runBox;
+            if (!runBox.empty()) break;
+            judgesFlip();
+            allowed.imageSlots = allowed.mayCreate = allowed.turnsCopies = true;
+            allowed.drawsImage = allowed.resizesImages = allowed.mayShowBox = true;
+            break;
         // Frames by number: the allowance follows from the model's expectation.
         case Kind::frameIndexReader:
         case Kind::frameJump:
@@ -1071,18 +1218,17 @@ void runComment(FuzzedDataProvider& data) {
     const bool framesByNumber = model.kind == Kind::frameIndexReader || model.kind == Kind::frameJump ||
                                 model.kind == Kind::framePlay;
     FrameExpectation framesExpected;
-    SpriteSheet frameSheetBefore{};
     if (framesByNumber) {
-        const Picture* target = found ? standIn::picture(key) : nullptr;
-        framesExpected = expectFrames(model, record, target, allowed);
-        if (target && sheetTable.count(target->number)) frameSheetBefore = sheetTable.at(target->number);
+        const SpriteSheet* current = sheetCurrent ? &sheetTable.at(sheetKey) : nullptr;
+        const auto recorded = scene.artworkHeights.find(sheetKey);
+        require(current == nullptr || recorded != scene.artworkHeights.end(), "a sheet that no creation made");
+        framesExpected = expectFrames(model, record, picture, current, current ? recorded->second : 0, allowed);
     }
     bool answer = true;
     const ParsedComment handed = *record;
-    const Picture* picture = found ? standIn::picture(key) : nullptr;
     const int64_t artworkHeight =
         picture ? std::max(heightOf(picture->image), heightOf(picture->secondaryImage)) : 0;
-    const bool sheetBefore = picture && sheetTable.count(picture->number) != 0;
+    const SpriteSheet sheetBeforeCall = sheetBefore ? sheetTable.at(sheetKey) : SpriteSheet{};
     const size_t boxesBefore = standIn::messageBoxes().size();
     const Observed observed = hostCall(allowed, [&] { answer = onComment("comment text", record); });
     if (oversized) {
@@ -1096,36 +1242,117 @@ void runComment(FuzzedDataProvider& data) {
     if (answer != (command == notACommand)) {
         fail("onComment answered " + std::to_string(answer) + " for \"" + name + "\"");
     }
-    if (found && model.kind == Kind::flip) expectFlip(key, model.direction, observed);
-    // The sheet commands work on the sheet under the picture's own number; a
-    // new sheet starts unmirrored, and a sheet that is gone takes its
-    // mirroring with it.
-    if (model.kind == Kind::sheetFlip && sheetBefore && !scene.mirroredSheets.erase(picture->number)) {
-        scene.mirroredSheets.insert(picture->number);
-    }
-    if (model.kind == Kind::sheetCreation && picture) scene.mirroredSheets.erase(picture->number);
-    for (auto mirrored = scene.mirroredSheets.begin(); mirrored != scene.mirroredSheets.end();) {
-        mirrored = sheetTable.count(*mirrored) ? std::next(mirrored) : scene.mirroredSheets.erase(mirrored);
+    // A stale flip found by a command that judges it, and not flipped anew:
+    // gone, its kept images freed.
+    const auto dropStaleFlip = [&] {
+        if (!flipStale) return;
+        requireFreed(observed, keptToFree(key), "a stale flip's kept images were not freed");
+        scene.flips.erase(key);
+    };
+    // A stale sheet found by a sheet command: gone.
+    const auto dropStaleSheet = [&] {
+        if (!sheetStale) return;
+        if (sheetTable.count(sheetKey) != 0) fail("a sheet the host showed anew is still there after " + name + " found it");
+        scene.staleSheets.erase(sheetKey);
+        scene.mirroredSheets.erase(sheetKey);
+    };
+    const bool onValue = slot(1) != 0;
+    switch (model.kind) {
+        case Kind::flip:
+            if (found) expectFlip(key, model.direction, observed);
+            break;
+        case Kind::setFlip:
+            if (!found) break;
+            if (((directionsBefore & model.direction) != 0) != onValue) {
+                expectFlip(key, model.direction, observed);
+            } else {
+                dropStaleFlip();
+                require(observed.made == 0, "a flip set to what it is made an image");
+            }
+            break;
+        case Kind::switchReader:
+            if (!found) break;
+            if (model.reports == Reports::sheetMirrored) {
+                dropStaleSheet();
+            } else {
+                dropStaleFlip();
+            }
+            break;
+        case Kind::numberReader:
+        case Kind::frameStep:
+        case Kind::stepInSheet:
+        case Kind::sheetFlip:
+        case Kind::sheetSet:
+            dropStaleSheet();
+            break;
+        // Frames by number.
+        case Kind::frameIndexReader:
+        case Kind::frameJump:
+        case Kind::framePlay:
+            if (found) dropStaleSheet();
+            break;
+        default: break;
     }
     if (model.kind == Kind::switchReader && allowed.switchNumber > 0) {
-        const auto flip = scene.flips.find(key);
-        const uint8_t directions = flip == scene.flips.end() ? 0 : flip->second.directions;
-        const bool expected = model.reports == Reports::mirrored     ? (directions & mirrorBit) != 0
-                              : model.reports == Reports::upsideDown ? (directions & upsideDownBit) != 0
-                                                                     : scene.mirroredSheets.count(key) != 0;
+        const bool expected = model.reports == Reports::mirrored     ? (directionsBefore & mirrorFlip) != 0
+                              : model.reports == Reports::upsideDown ? (directionsBefore & upsideDownFlip) != 0
+                                                                     : sheetCurrent && scene.mirroredSheets.count(sheetKey) != 0;
         require(standIn::stateStore()->switches[allowed.switchNumber - 1] == expected,
                 "a reader wrote the wrong state");
     }
-    if (model.kind == Kind::sheetCreation && picture && sheetTable.count(picture->number) != 0) {
-        scene.artworkHeights[picture->number] = artworkHeight;
+    if (model.kind == Kind::sheetFlip && sheetCurrent && !scene.mirroredSheets.erase(sheetKey)) {
+        scene.mirroredSheets.insert(sheetKey);
     }
-    if (model.kind == Kind::stepInSheet && picture && sheetBefore) {
-        const auto recorded = scene.artworkHeights.find(picture->number);
+    if (model.kind == Kind::sheetSet && sheetCurrent) {
+        if (onValue) {
+            scene.mirroredSheets.insert(sheetKey);
+        } else {
+            scene.mirroredSheets.erase(sheetKey);
+        }
+    }
+    if (model.kind == Kind::sheetCreation && picture) {
+        scene.mirroredSheets.erase(sheetKey);
+        scene.staleSheets.erase(sheetKey);
+        if (sheetTable.count(sheetKey) != 0) {
+            scene.artworkHeights[sheetKey] = artworkHeight;
+            scene.sheetPictures[sheetKey] = picture;
+        }
+    }
+    if (model.kind == Kind::stateSave && found && runBox.empty() && hostHoldsStore()) {
+        // What a save writes: the current sheet's frame size and cell, -1 and
+        // -1 without one, and the flags of the current flips and sheet.
+        const int32_t expected[5] = {
+            sheetCurrent ? sheetBeforeCall.frameWidth : 0,
+            sheetCurrent ? sheetBeforeCall.frameHeight : 0,
+            sheetCurrent ? floorDivideModel(sheetBeforeCall.cellX, sheetBeforeCall.frameWidth) : -1,
+            sheetCurrent ? floorDivideModel(sheetBeforeCall.cellY, sheetBeforeCall.frameHeight) : -1,
+            (sheetCurrent && scene.mirroredSheets.count(sheetKey) ? 1 : 0) | ((directionsBefore & mirrorFlip) ? 2 : 0) |
+                ((directionsBefore & upsideDownFlip) ? 4 : 0)};
+        for (int32_t k = 0; k < 5; ++k) {
+            if (firstVariable + k < 1) continue;
+            require(standIn::stateStore()->variables[firstVariable + k - 1] == expected[k],
+                    "a save wrote another value than the picture's state");
+        }
+        dropStaleFlip();
+        dropStaleSheet();
+    }
+    if (model.kind == Kind::stateRestore && found && runBox.empty()) expectRestore(key, sheetKey, sheetCurrent, sheetBeforeCall, stored, observed);
+    // A sheet gone is neither mirrored nor stale any more.
+    for (std::set<int32_t>* sheets : {&scene.mirroredSheets, &scene.staleSheets}) {
+        for (auto sheet = sheets->begin(); sheet != sheets->end();) {
+            sheet = sheetTable.count(*sheet) ? std::next(sheet) : sheets->erase(sheet);
+        }
+    }
+    for (auto sheet = scene.sheetPictures.begin(); sheet != scene.sheetPictures.end();) {
+        sheet = sheetTable.count(sheet->first) ? std::next(sheet) : scene.sheetPictures.erase(sheet);
+    }
+    if (model.kind == Kind::stepInSheet && sheetCurrent) {
+        const auto recorded = scene.artworkHeights.find(sheetKey);
         require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
-        checkCellOnArtwork(sheetTable.at(picture->number), recorded->second);
+        checkCellOnArtwork(sheetTable.at(sheetKey), recorded->second);
     }
     // Frames by number.
-    if (framesByNumber) checkFrames(model, picture, framesExpected, frameSheetBefore, allowed);
+    if (framesByNumber) checkFrames(model, picture, framesExpected, sheetBeforeCall, allowed);
     checkModels();
 }
 
@@ -1164,7 +1391,10 @@ void runEventCommand(FuzzedDataProvider& data, int32_t code) {
             "the plugin wrote into the host's script line");
     require(answer, "onEventCommand answered false");
     if (found) expectErase(key, observed);
-    if (erases) scene.mirroredSheets.erase(key);
+    if (erases) {
+        scene.mirroredSheets.erase(key);
+        scene.staleSheets.erase(key);
+    }
     checkModels();
 }
 
@@ -1196,6 +1426,8 @@ void reloadModule(FuzzedDataProvider& data) {
     require(sheetTable.empty() && flipTable.empty(), "a fresh module has entries");
     scene.flips.clear();
     scene.mirroredSheets.clear();
+    scene.staleSheets.clear();
+    scene.sheetPictures.clear();
 }
 
 // The host erases a picture as it does: the erase line first, then the slot.
@@ -1213,6 +1445,7 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     const Observed observed = hostCall(allowed, [&] { onEventCommand(line); });
     if (found) expectErase(number, observed);
     scene.mirroredSheets.erase(number);
+    scene.staleSheets.erase(number);
     checkModels();
     // The slot goes with whatever images it holds, plugin copies left by an
     // earlier unload included.
@@ -1275,6 +1508,10 @@ void hostShowsNewImages(FuzzedDataProvider& data) {
     }
     const auto flip = scene.flips.find(number);
     if (flip != scene.flips.end()) flip->second.shownAnew = true;
+    const auto sheetPicture = scene.sheetPictures.find(picture->number);
+    if (sheetPicture != scene.sheetPictures.end() && sheetPicture->second == picture) {
+        scene.staleSheets.insert(picture->number);
+    }
     checkHostSawNothing();
     checkOwnership();
 }
@@ -1284,6 +1521,8 @@ void runTitleScreen() {
     allowed.mayFree = true;
     hostCall(allowed, [] { onInitTitleScreen(); });
     scene.mirroredSheets.clear();
+    scene.staleSheets.clear();
+    scene.sheetPictures.clear();
     checkModels();
 }
 

@@ -27,14 +27,6 @@ Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
     return elements[number - 1];
 }
 
-// Element number - 1 of a host array of count elements, or 0 where that
-// names no element; grows nothing.
-template <typename Element>
-Element hostValue(const Element* elements, int32_t count, int32_t number) {
-    if (number < 1 || number > largestStateNumber || number > count) return 0;
-    return elements[number - 1];
-}
-
 }  // namespace
 
 bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
@@ -42,6 +34,19 @@ bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
         const int32_t number = integerParameter(comment, slot);
         if (number > largestStateNumber) {
             showPluginErrorWithNumber("Variable number too large: ", number);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool variableRunFits(int32_t first, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        // Only the first can be past the ceiling by more than count, so the
+        // number shown fits an int32.
+        const int64_t number = int64_t{first} + k;
+        if (number > largestStateNumber) {
+            showPluginErrorWithNumber("Variable number too large: ", static_cast<int32_t>(number));
             return false;
         }
     }
@@ -80,12 +85,22 @@ uint8_t& switchCell(int32_t number) {
     return hostCell(store->switches, store->switchCount, number);
 }
 
+namespace {
+
+template <typename Element>
+Element readCell(const Element* elements, int32_t count, int32_t number) {
+    if (number < 1 || number > largestStateNumber || number > count) return 0;
+    return elements[number - 1];
+}
+
+}  // namespace
+
 int32_t readVariable(int32_t number) {
     const StateStore* store = currentStateStore();
-    return store == nullptr ? 0 : hostValue(store->variables, store->variableCount, number);
+    return store == nullptr ? 0 : readCell(store->variables, store->variableCount, number);
 }
 
 bool readSwitch(int32_t number) {
     const StateStore* store = currentStateStore();
-    return store != nullptr && hostValue(store->switches, store->switchCount, number) != 0;
+    return store != nullptr && readCell(store->switches, store->switchCount, number) != 0;
 }

@@ -17,6 +17,10 @@ constexpr int32_t largestStateNumber = 1000000;
 // false: the reader then writes none of its slots. Numbers below 1 pass; they
 // write nowhere.
 bool variableSlotsFit(const ParsedComment* comment, int first, int last);
+// Whether the count variables numbered from first on are all at most
+// largestStateNumber; when one is larger, its box is shown, for the first
+// such, and the answer is false.
+bool variableRunFits(int32_t first, int32_t count);
 // Whether the switch number in a comment's slot is at most
 // largestStateNumber; when it is larger, the box "Switch number too large: N"
 // is shown and the answer is false. For a command that must refuse the
@@ -34,8 +38,8 @@ void writeSwitchSlot(const ParsedComment* comment, int slot, bool on);
 int32_t& variableCell(int32_t number);
 uint8_t& switchCell(int32_t number);
 
-// A variable's or switch's value without growing anything: 0 (OFF) for
-// numbers below 1, beyond the host's count or above largestStateNumber, and
-// while the host holds no StateStore.
+// What variable or switch n holds, read without growing anything: 0 (off)
+// for numbers below 1, beyond the game's count or above largestStateNumber,
+// and while the host holds no StateStore.
 int32_t readVariable(int32_t number);
 bool readSwitch(int32_t number);

@@ -30,6 +30,9 @@ void reportFlippedVertically(const ParsedComment* comment);
 // Mirror a picture, or turn it upside down, or undo that.
 void flipPicture(const ParsedComment* comment);
 void flipPictureVertically(const ParsedComment* comment);
+// The same set to a value: flipped that way when parameter 1 is not 0.
+void setFlipped(const ParsedComment* comment);
+void setFlippedVertically(const ParsedComment* comment);
 
 // What the rotation commands convert: degrees to the host's 256ths of a turn,
 // wrapped to 0..255, and back.

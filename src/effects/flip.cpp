@@ -1,6 +1,7 @@
 #include "common/hostObjects.h"
-#include "common/imageEvidence.h"
 #include "common/parameters.h"
+#include "common/pictureImages.h"
+#include "common/stateCells.h"
 #include "effects/effectCommands.h"
 #include "effects/flipTable.h"
 #include "pixels/imageOps.h"
@@ -17,140 +18,158 @@ void freeEach(Image** first, Image** second) {
     freeImage(second);
 }
 
-void untrackCopies(const FlipRecord& record) {
-    untrackImage(record.copyImage);
-    untrackImage(record.copySecondaryImage);
+// A kept image that the picture shows again is the picture's (a host that
+// caches images can hand one back): only one it holds in neither slot is
+// freed.
+void freeUnlessShown(const Picture* picture, Image** kept) {
+    if (*kept != nullptr && (*kept == picture->image || *kept == picture->secondaryImage)) {
+        *kept = nullptr;
+        return;
+    }
+    freeImage(kept);
+}
+
+// The game showed new images under the number without erasing the picture
+// first, freeing or keeping the copies as it does; the plugin is not told.
+// The kept images then belong to no picture any more, and whatever the
+// picture holds is the game's.
+void dropStale(const Picture* picture, FlipTable::iterator entry) {
+    FlipRecord& record = entry->second;
+    if (record.savedSecondaryImage == record.savedImage) record.savedSecondaryImage = nullptr;
+    freeUnlessShown(picture, &record.savedImage);
+    freeUnlessShown(picture, &record.savedSecondaryImage);
+    releaseEvidence(record.stamp);
+    flipTable.erase(entry);
+}
+
+// The picture's current entry under the number, or the end; a stale one is
+// dropped.
+FlipTable::iterator currentEntry(const Picture* picture, int32_t pictureNumber, EvidenceStamp judged) {
+    const auto entry = flipTable.find(pictureNumber);
+    if (entry == flipTable.end() || entry->second.stamp == judged) return entry;
+    dropStale(picture, entry);
+    return flipTable.end();
 }
 
 // Frees the copies the picture shows and gives it the images the entry kept.
 void restoreImages(Picture* picture, FlipTable::iterator entry) {
-    untrackCopies(entry->second);
+    const FlipRecord record = entry->second;
     freeEach(&picture->image, &picture->secondaryImage);
-    picture->image = entry->second.savedImage;
-    picture->secondaryImage = entry->second.savedSecondaryImage;
+    putImages(picture, record.stamp, record.savedImage, record.savedSecondaryImage);
+    releaseEvidence(record.stamp);
     flipTable.erase(entry);
 }
 
-// Whether a slot holds the copy it was given, as the plugin last left it. The
-// address alone does not tell: a freed copy's address is the first a real
-// allocator hands out again, to the game's next image of that size.
-bool holdsCopy(const Image* held, const Image* copy) {
-    return held == copy && (copy == nullptr || isAsLeft(copy));
-}
-
-// The game can show new images under a flipped number without erasing the
-// picture first, freeing the copies as it does; the plugin is not told. The
-// entry's kept images then belong to no picture any more, and the picture's
-// new images are the game's.
-bool isStale(const Picture* picture, const FlipRecord& record) {
-    return !holdsCopy(picture->image, record.copyImage) ||
-           !holdsCopy(picture->secondaryImage, record.copySecondaryImage);
-}
-
-// A stale entry's kept images belong to no picture any more, and its copies
-// are gone: the kept images are freed (one may have been kept for both
-// slots) and the copies no longer tracked.
-void dropStaleImages(FlipRecord& record) {
-    freeEach(&record.savedImage, &record.savedSecondaryImage);
-    untrackCopies(record);
-}
-
 // A missing image stays missing.
-Image* copyOrMissing(const Image* source, uint8_t maskFlag, Mirroring direction) {
-    if (source == nullptr) return nullptr;
-    return direction == mirrorBit ? mirroredCopy(source, maskFlag) : upsideDownCopy(source, maskFlag);
+Image* copyOrMissing(const Image* source, uint8_t maskFlag, FlipDirection direction) {
+    return source == nullptr ? nullptr : flippedCopy(source, maskFlag, direction);
 }
 
-void mirrorOrMissing(Image* image, Mirroring direction) {
-    if (image == nullptr) return;
-    if (direction == mirrorBit) {
-        mirrorInPlace(image);
-    } else {
-        turnUpsideDownInPlace(image);
-    }
-}
-
-bool records(int32_t pictureNumber, Mirroring direction) {
-    const auto entry = flipTable.find(pictureNumber);
-    return entry != flipTable.end() && (entry->second.mirrorings & direction) != 0;
-}
-
-void flipIn(const ParsedComment* comment, Mirroring direction) {
-    const int32_t pictureNumber = integerParameter(comment, 0);
-    Picture* picture = lookUpPicture(pictureNumber);
-    if (picture == nullptr) return;
-
-    auto entry = flipTable.find(pictureNumber);
-    if (entry != flipTable.end() && !isStale(picture, entry->second)) {
+// What the toggle does from the entry found: undo the flip of that
+// direction, flip the copies the other way in place, or flip the picture.
+void toggle(Picture* picture, int32_t pictureNumber, FlipDirection direction, FlipTable::iterator entry) {
+    if (entry != flipTable.end()) {
         FlipRecord& record = entry->second;
-        if (record.mirrorings == direction) {
+        if (record.directions == direction) {
             restoreImages(picture, entry);
             return;
         }
-        // The picture holds the plugin's copies: they turn in place.
-        mirrorOrMissing(picture->image, direction);
-        mirrorOrMissing(picture->secondaryImage, direction);
-        noteWrite(picture->image);
-        noteWrite(picture->secondaryImage);
-        record.mirrorings = static_cast<uint8_t>(record.mirrorings ^ direction);
+        flipPictureImages(picture, record.stamp, direction);
+        record.directions = static_cast<uint8_t>(record.directions ^ direction);
         return;
     }
-    // The room to track the copies, and the entry, come first: if either
-    // cannot be had, nothing has changed yet.
-    reserveTracking(2);
-    if (entry != flipTable.end()) {
-        // Stale: the new images are flipped as if the picture had never been
-        // flipped. The entry is used again for them.
-        dropStaleImages(entry->second);
-    } else {
-        entry = flipTable.emplace(pictureNumber, FlipRecord{}).first;
-    }
+    // The room for the evidence and the entry come first: if either cannot
+    // be had, nothing has changed yet.
+    reserveEvidence();
+    entry = flipTable.emplace(pictureNumber, FlipRecord{}).first;
     FlipRecord& record = entry->second;
+    record.stamp = holdEvidence(picture);
     record.savedImage = picture->image;
     record.savedSecondaryImage = picture->secondaryImage;
-    picture->image = copyOrMissing(record.savedImage, picture->maskFlag, direction);
-    picture->secondaryImage = copyOrMissing(record.savedSecondaryImage, picture->maskFlag, direction);
-    record.copyImage = picture->image;
-    record.copySecondaryImage = picture->secondaryImage;
-    trackImage(record.copyImage);
-    trackImage(record.copySecondaryImage);
-    record.mirrorings = direction;
+    record.directions = direction;
+    Image* const copy = copyOrMissing(record.savedImage, picture->maskFlag, direction);
+    Image* const secondaryCopy = copyOrMissing(record.savedSecondaryImage, picture->maskFlag, direction);
+    putImages(picture, record.stamp, copy, secondaryCopy);
+}
+
+// The picture of the comment's parameter 0 and its number; null without one.
+Picture* pictureOf(const ParsedComment* comment, int32_t& pictureNumber) {
+    pictureNumber = integerParameter(comment, 0);
+    return lookUpPicture(pictureNumber);
+}
+
+void toggleCommand(const ParsedComment* comment, FlipDirection direction) {
+    int32_t pictureNumber;
+    Picture* picture = pictureOf(comment, pictureNumber);
+    if (picture == nullptr) return;
+    const bool hasEntry = flipTable.count(pictureNumber) != 0;
+    const EvidenceStamp judged = hasEntry ? judgePicture(picture) : noEvidence;
+    toggle(picture, pictureNumber, direction, currentEntry(picture, pictureNumber, judged));
+}
+
+void setCommand(const ParsedComment* comment, FlipDirection direction) {
+    int32_t pictureNumber;
+    Picture* picture = pictureOf(comment, pictureNumber);
+    if (picture == nullptr) return;
+    const bool on = integerParameter(comment, 1) != 0;
+    setFlip(picture, pictureNumber, direction, on, judgePicture(picture));
+}
+
+// Whether the picture named by the comment is flipped that way: without a
+// picture as without an entry.
+void reportCommand(const ParsedComment* comment, FlipDirection direction) {
+    int32_t pictureNumber;
+    Picture* picture = pictureOf(comment, pictureNumber);
+    const bool flipped = picture != nullptr && (currentFlips(picture, pictureNumber, judgePicture(picture)) & direction) != 0;
+    writeSwitchSlot(comment, 1, flipped);
 }
 
 }  // namespace
 
 void resetFlipTable() {
     flipTable.clear();
-    forgetTrackedImages();
 }
 
 void unflipPicture(int32_t pictureNumber) {
-    const auto entry = flipTable.find(pictureNumber);
-    if (entry == flipTable.end()) return;
+    if (flipTable.count(pictureNumber) == 0) return;
     // Without the picture the saved images cannot go back; the entry keeps them.
     Picture* picture = lookUpPicture(pictureNumber);
     if (picture == nullptr) return;
-    if (isStale(picture, entry->second)) {
-        // The picture and the images the game showed in it stay as they are.
-        dropStaleImages(entry->second);
-        flipTable.erase(entry);
-        return;
-    }
-    restoreImages(picture, entry);
+    const auto entry = currentEntry(picture, pictureNumber, judgePicture(picture));
+    if (entry != flipTable.end()) restoreImages(picture, entry);
 }
 
-bool isFlipped(int32_t pictureNumber) {
-    return records(pictureNumber, mirrorBit);
+uint8_t currentFlips(Picture* picture, int32_t pictureNumber, EvidenceStamp judged) {
+    const auto entry = currentEntry(picture, pictureNumber, judged);
+    return entry == flipTable.end() ? 0 : entry->second.directions;
 }
 
-bool isUpsideDown(int32_t pictureNumber) {
-    return records(pictureNumber, upsideDownBit);
+void setFlip(Picture* picture, int32_t pictureNumber, FlipDirection direction, bool on, EvidenceStamp judged) {
+    const auto entry = currentEntry(picture, pictureNumber, judged);
+    const bool flipped = entry != flipTable.end() && (entry->second.directions & direction) != 0;
+    if (flipped != on) toggle(picture, pictureNumber, direction, entry);
 }
 
 void flipPicture(const ParsedComment* comment) {
-    flipIn(comment, mirrorBit);
+    toggleCommand(comment, mirrorFlip);
 }
 
 void flipPictureVertically(const ParsedComment* comment) {
-    flipIn(comment, upsideDownBit);
+    toggleCommand(comment, upsideDownFlip);
+}
+
+void setFlipped(const ParsedComment* comment) {
+    setCommand(comment, mirrorFlip);
+}
+
+void setFlippedVertically(const ParsedComment* comment) {
+    setCommand(comment, upsideDownFlip);
+}
+
+void reportFlipped(const ParsedComment* comment) {
+    reportCommand(comment, mirrorFlip);
+}
+
+void reportFlippedVertically(const ParsedComment* comment) {
+    reportCommand(comment, upsideDownFlip);
 }

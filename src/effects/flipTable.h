@@ -1,4 +1,4 @@
-// Mirrored pictures: the picture shows mirrored copies while its own images
+// Flipped pictures: the picture shows flipped copies while its own images
 // wait in the flip entry. The flip feature owns flipTable; its commands are
 // declared with the other effects in effectCommands.h.
 #pragma once
@@ -6,25 +6,17 @@
 #include <cstdint>
 #include <map>
 
+#include "common/pictureEvidence.h"
 #include "host/hostRecords.h"
-
-// The mirrorings a flip entry's copies carry, as bits: both together turn the
-// picture half round.
-enum Mirroring : uint8_t {
-    mirrorBit = 1,
-    upsideDownBit = 2,
-};
+#include "pixels/imageOps.h"
 
 struct FlipRecord {
     Image* savedImage;           // the picture's Picture.image before the flip
     Image* savedSecondaryImage;  // the picture's Picture.secondaryImage before the flip
-    // The copies the flip gave the picture (null for a missing image),
-    // tracked with the evidence of common/imageEvidence.h. A picture that
-    // holds anything else, or these no longer as the plugin left them, was
-    // shown anew by the game.
-    Image* copyImage;
-    Image* copySecondaryImage;
-    uint8_t mirrorings;  // Mirroring bits; never 0 while the entry exists
+    // The evidence of what the flip left in the picture's slots: the entry is
+    // current while the picture still holds exactly that.
+    EvidenceStamp stamp;
+    uint8_t directions;  // FlipDirection bits; never 0 while the entry exists
 };
 
 using FlipTable = std::map<int32_t, FlipRecord>;
@@ -36,10 +28,16 @@ extern FlipTable flipTable;
 // the host's images are the host's).
 void resetFlipTable();
 
-// Frees the mirrored copies and gives the picture its own images back. An
-// entry whose picture no longer holds its copies is dropped, its kept images
-// freed (each once, whichever slots held it), and the picture left alone.
+// The erase line: frees the flipped copies and gives the picture its own
+// images back. A stale entry is dropped, its kept images freed (each once,
+// and none that the picture shows), and the picture left alone.
 void unflipPicture(int32_t pictureNumber);
-// Whether the picture's entry includes the mirror, or the turn upside down.
-bool isFlipped(int32_t pictureNumber);
-bool isUpsideDown(int32_t pictureNumber);
+
+// The FlipDirection bits of the picture's current entry under the number, 0
+// for none; a stale entry is dropped. judged is what judgePicture says of
+// the picture now.
+uint8_t currentFlips(Picture* picture, int32_t pictureNumber, EvidenceStamp judged);
+// Flips the picture in one direction, or undoes that, as "hvx_flip_picture"
+// and "hvx_flip_picture_vertically" do, when whether it is flipped that way
+// differs from on. judged as above.
+void setFlip(Picture* picture, int32_t pictureNumber, FlipDirection direction, bool on, EvidenceStamp judged);

@@ -2,7 +2,6 @@
 #include "common/parameters.h"
 #include "common/stateCells.h"
 #include "effects/effectCommands.h"
-#include "effects/flipTable.h"
 
 namespace {
 
@@ -68,12 +67,4 @@ void getEffectStrength(const ParsedComment* comment) {
     readFromPicture(comment, 1, [comment](const Picture& picture) {
         writeVariable(comment, 1, toInt32(picture.currentEffectStrength));
     });
-}
-
-void reportFlipped(const ParsedComment* comment) {
-    writeSwitchSlot(comment, 1, isFlipped(integerParameter(comment, 0)));
-}
-
-void reportFlippedVertically(const ParsedComment* comment) {
-    writeSwitchSlot(comment, 1, isUpsideDown(integerParameter(comment, 0)));
 }

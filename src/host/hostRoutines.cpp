@@ -4,35 +4,16 @@
 
 #include "platform/platform.h"
 
-// Each wrapper is declared with its routine's signature; a definition here
-// whose parameters left it would declare another function, which this turns
-// into an error.
-#pragma GCC diagnostic error "-Wmissing-declarations"
-
 namespace {
 
-// The address goes through a register so that the compiler emits an indirect
-// call: a direct call to an absolute address needs a PC-relative fix-up that a
-// relocated DLL cannot have.
-template <typename Function>
-Function routineAt(uintptr_t address) {
-    asm("" : "+r"(address));
-    return reinterpret_cast<Function>(address);
-}
-
+// The address goes through a register, as a routine's does (HostRoutine),
+// so that a relocated DLL needs no fix-up for it.
 template <typename Value>
 Value readHostWord(uintptr_t address) {
     asm("" : "+r"(address));
     Value value;
     std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
     return value;
-}
-
-// Calls the routine at its address through the pointer type of its one
-// signature.
-template <typename Routine, typename... Arguments>
-auto call(Arguments... arguments) {
-    return routineAt<typename Routine::Pointer>(Routine::address)(arguments...);
 }
 
 uint16_t read16(const uint8_t* at) {
@@ -78,32 +59,4 @@ StateStore** stateStoreLocation() {
 
 ImageClass* imageClassReference() {
     return readHostWord<ImageClass*>(hostAddress::imageClassReferenceWord);
-}
-
-Picture* findPicture(PictureManager* manager, int32_t pictureNumber) {
-    return call<hostRoutine::findPicture>(manager, pictureNumber);
-}
-
-void resizeBuffer(void** block, int32_t newSize) {
-    call<hostRoutine::resizeBuffer>(block, newSize);
-}
-
-Image* constructImage(ImageClass* classReference, int32_t allocate) {
-    return call<hostRoutine::constructImage>(classReference, allocate);
-}
-
-void setImageSize(Image* image, int32_t width, int32_t height) {
-    call<hostRoutine::setImageSize>(image, width, height);
-}
-
-void destroyImage(Image* image, int32_t freeMemory) {
-    call<hostRoutine::destroyImage>(image, freeMemory);
-}
-
-void applyPalette(Image* image) {
-    call<hostRoutine::applyPalette>(image);
-}
-
-void refreshPicture(Picture* picture) {
-    call<hostRoutine::refreshPicture>(picture);
 }

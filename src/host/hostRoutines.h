@@ -1,12 +1,11 @@
 // The host's fixed words and routines, reached at fixed places in its image.
-// This is the only file that knows those places or the host's register
-// convention; callers see one typed wrapper per routine.
+// This header and its source are the only files that know those places or the
+// host's register convention; callers see one callable constant per routine.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <tuple>
 
 #include "host/hostRecords.h"
 
@@ -24,55 +23,59 @@ constexpr uintptr_t imageClassReferenceWord = 0x46679C;
 constexpr uintptr_t wordSize = 4;
 }  // namespace hostAddress
 
-// Each routine the plugin calls: its address, its one signature and its name.
-// The wrapper, the pointer it is called through, the stand-in host's handler,
-// the thunk it plants and the name its log gives the call all come from here.
-namespace hostRoutine {
-
+// A routine of the host: its address and its one signature make the type,
+// its name (as the stand-in host's log gives it) is the constant's. Calling
+// the constant calls the routine with the host's register convention, so the
+// constant is all a caller, the stand-in host's handler, the thunk it plants
+// and its log need.
 template <uintptr_t at, typename Signature>
-struct Routine;
+struct HostRoutine;
 
 template <uintptr_t at, typename Result, typename... Arguments>
-struct Routine<at, Result(Arguments...)> {
+struct HostRoutine<at, Result(Arguments...)> {
     static constexpr uintptr_t address = at;
     using Signature = Result(Arguments...);
     using Pointer = Result(HOST_REGISTER_CONVENTION*)(Arguments...);
+
+    const char* name;
+
+    Result operator()(Arguments... arguments) const {
+        // The address goes through a register so that the compiler emits an
+        // indirect call: a direct call to an absolute address needs a
+        // PC-relative fix-up that a relocated DLL cannot have.
+        uintptr_t target = address;
+        asm("" : "+r"(target));
+        return reinterpret_cast<Pointer>(target)(arguments...);
+    }
 };
 
-// The two flags are bytes to the host (DL); they go as a whole register that
-// holds 1, so the host sees 1 however much of EDX it reads.
-struct findPicture : Routine<0x475740, Picture*(PictureManager* manager, int32_t pictureNumber)> {
-    static constexpr const char* name = "findPicture";
-};
-struct resizeBuffer : Routine<0x4027AC, void(void** block, int32_t newSize)> {
-    static constexpr const char* name = "resizeBuffer";
-};
-struct constructImage : Routine<0x466D3C, Image*(ImageClass* classReference, int32_t allocate)> {
-    static constexpr const char* name = "constructImage";
-};
-struct setImageSize : Routine<0x466DEC, void(Image* image, int32_t width, int32_t height)> {
-    static constexpr const char* name = "setImageSize";
-};
-struct destroyImage : Routine<0x466DB4, void(Image* image, int32_t freeMemory)> {
-    static constexpr const char* name = "destroyImage";
-};
-struct applyPalette : Routine<0x467384, void(Image* image)> {
-    static constexpr const char* name = "applyPalette";
-};
-struct refreshPicture : Routine<0x4C1C20, void(Picture* picture)> {
-    static constexpr const char* name = "refreshPicture";
-};
+// The routines the plugin calls. The two flags (constructImage's allocate,
+// destroyImage's freeMemory) are bytes to the host (DL); they go as a whole
+// register that holds 1, so the host sees 1 however much of EDX it reads.
+inline constexpr HostRoutine<0x475740, Picture*(PictureManager* manager, int32_t pictureNumber)> findPicture{
+    "findPicture"};
+inline constexpr HostRoutine<0x4027AC, void(void** block, int32_t newSize)> resizeBuffer{"resizeBuffer"};
+inline constexpr HostRoutine<0x466D3C, Image*(ImageClass* classReference, int32_t allocate)> constructImage{
+    "constructImage"};
+inline constexpr HostRoutine<0x466DEC, void(Image* image, int32_t width, int32_t height)> setImageSize{"setImageSize"};
+inline constexpr HostRoutine<0x466DB4, void(Image* image, int32_t freeMemory)> destroyImage{"destroyImage"};
+inline constexpr HostRoutine<0x467384, void(Image* image)> applyPalette{"applyPalette"};
+inline constexpr HostRoutine<0x4C1C20, void(Picture* picture)> refreshPicture{"refreshPicture"};
+
+namespace hostRoutine {
+
+template <const auto&... routines>
+struct List {};
 
 // Every routine, in one list: the stand-in host plants exactly these.
-using All = std::tuple<findPicture, resizeBuffer, constructImage, setImageSize, destroyImage, applyPalette,
-                       refreshPicture>;
+using All = List<findPicture, resizeBuffer, constructImage, setImageSize, destroyImage, applyPalette, refreshPicture>;
 
-template <typename... Routines>
-constexpr std::array<uintptr_t, sizeof...(Routines)> addressesOf(const std::tuple<Routines...>*) {
-    return {Routines::address...};
+template <const auto&... routines>
+constexpr std::array<uintptr_t, sizeof...(routines)> addressesOf(List<routines...>) {
+    return {routines.address...};
 }
 // Where the routines of the one list start.
-constexpr auto addresses = addressesOf(static_cast<const All*>(nullptr));
+constexpr auto addresses = addressesOf(All{});
 constexpr uintptr_t lowestAddress = *std::min_element(addresses.begin(), addresses.end());
 constexpr uintptr_t highestAddress = *std::max_element(addresses.begin(), addresses.end());
 
@@ -97,12 +100,3 @@ PictureManager** pictureManagerLocation();  // where the host keeps its PictureM
 StateStore** stateStoreLocation();          // where the host keeps its StateStore
 ImageClass* imageClassReference();          // what constructImage is given
 
-// Routines, with the host's register convention; each wrapper is declared
-// with its routine's signature, so it cannot differ from it.
-hostRoutine::findPicture::Signature findPicture;
-hostRoutine::resizeBuffer::Signature resizeBuffer;
-hostRoutine::constructImage::Signature constructImage;
-hostRoutine::setImageSize::Signature setImageSize;
-hostRoutine::destroyImage::Signature destroyImage;
-hostRoutine::applyPalette::Signature applyPalette;
-hostRoutine::refreshPicture::Signature refreshPicture;

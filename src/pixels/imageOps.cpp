@@ -59,57 +59,62 @@ void clearImage(Image* image) {
     if (width > 0 && height > 0) pixelKernels().zeroBytes(image->pixels, size_t(width) * size_t(height));
 }
 
-void drawImage(Image* destination, const Image* source, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return;
+void drawImage(Image* destination, const Image* source) {
     if (pixelCount(source) == 0 || pixelCount(destination) == 0) return;
-    const Span columns = clipAxis(width, 0, destination->width, 0, source->width);
-    const Span rows = clipAxis(height, 0, destination->height, 0, source->height);
-    if (columns.first >= columns.last || rows.first >= rows.last) return;
-    pixelKernels().blendRows(destination->pixels, destination->width, source->pixels, source->width,
-                             static_cast<int32_t>(columns.last), static_cast<int32_t>(rows.last));
+    const int32_t width = std::min(destination->width, source->width);
+    const int32_t height = std::min(destination->height, source->height);
+    pixelKernels().blendRows(destination->pixels, destination->width, source->pixels, source->width, width, height);
 }
 
-void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
-                  int32_t height) {
+namespace {
+
+// The destination columns and rows that the cell reaches inside the source;
+// empty when it reaches none. Mirrored, destination column d shows source
+// column rightmost - d, so it comes from the source where
+// 0 <= rightmost - d < source width.
+struct CellSpans {
+    Span columns;
+    Span rows;
+};
+
+CellSpans spansOf(const Image* destination, const Image* source, Cell cell, bool mirrored) {
+    CellSpans spans;
+    if (mirrored) {
+        const int64_t rightmost = int64_t{cell.left} + cell.width - 1;
+        spans.columns = {std::max<int64_t>(0, rightmost - (source->width - 1)),
+                         std::min<int64_t>({cell.width, destination->width, rightmost + 1})};
+    } else {
+        spans.columns = clipAxis(cell.width, 0, destination->width, cell.left, source->width);
+    }
+    spans.rows = clipAxis(cell.height, 0, destination->height, cell.top, source->height);
+    return spans;
+}
+
+}  // namespace
+
+void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored) {
     if (pixelCount(destination) == 0) return;
     // Drawing an image into itself after clearing it draws zeros over zeros.
-    if (width <= 0 || height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
+    if (cell.width <= 0 || cell.height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
         clearImage(destination);
         return;
     }
-    const Span columns = clipAxis(width, 0, destination->width, sourceX, source->width);
-    const Span rows = clipAxis(height, 0, destination->height, sourceY, source->height);
-    if (columns.first >= columns.last || rows.first >= rows.last) {
+    const CellSpans spans = spansOf(destination, source, cell, mirrored);
+    if (spans.columns.first >= spans.columns.last || spans.rows.first >= spans.rows.last) {
         clearImage(destination);
         return;
     }
     const ptrdiff_t sourceStride = source->width;
-    const uint8_t* from = source->pixels + (sourceY + rows.first) * sourceStride + sourceX + columns.first;
-    pixelKernels().zeroAroundCopy(blockOf(destination), {from, sourceStride}, rectangleOf(columns, rows));
-}
-
-void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY,
-                          int32_t width, int32_t height) {
-    if (pixelCount(destination) == 0) return;
-    if (width <= 0 || height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
-        clearImage(destination);
-        return;
+    // Mirrored, the run starts at the source column of the last destination column.
+    const int64_t firstColumn = mirrored ? int64_t{cell.left} + cell.width - spans.columns.last
+                                         : int64_t{cell.left} + spans.columns.first;
+    const uint8_t* from = source->pixels + (cell.top + spans.rows.first) * sourceStride + firstColumn;
+    const Rectangle where = rectangleOf(spans.columns, spans.rows);
+    if (mirrored) {
+        pixelKernels().zeroAroundMirroredCopy(blockOf(destination), {from, sourceStride}, where);
+    } else {
+        pixelKernels().zeroAroundCopy(blockOf(destination), {from, sourceStride}, where);
     }
-    // Destination column d shows source column rightmost - d: it comes from
-    // the source where 0 <= rightmost - d < source width.
-    const int64_t rightmost = int64_t{sourceX} + width - 1;
-    const Span columns{std::max<int64_t>(0, rightmost - (source->width - 1)),
-                       std::min<int64_t>({width, destination->width, rightmost + 1})};
-    const Span rows = clipAxis(height, 0, destination->height, sourceY, source->height);
-    if (columns.first >= columns.last || rows.first >= rows.last) {
-        clearImage(destination);
-        return;
-    }
-    // The run starts at the source column of the last destination column.
-    const ptrdiff_t sourceStride = source->width;
-    const uint8_t* from =
-        source->pixels + (sourceY + rows.first) * sourceStride + (rightmost - (columns.last - 1));
-    pixelKernels().zeroAroundMirroredCopy(blockOf(destination), {from, sourceStride}, rectangleOf(columns, rows));
 }
 
 void copyPalette(Image* image, const uint8_t* palette) {
@@ -146,6 +151,18 @@ void mirrorInPlace(Image* image) {
     pixelKernels().mirrorInPlace(image->pixels, image->width, image->height);
 }
 
-void turnUpsideDownInPlace(Image* image) {
+void upsideDownInPlace(Image* image) {
     pixelKernels().upsideDownInPlace(image->pixels, image->width, image->height);
+}
+
+Image* flippedCopy(const Image* source, uint8_t maskFlag, FlipDirection direction) {
+    return direction == mirrorFlip ? mirroredCopy(source, maskFlag) : upsideDownCopy(source, maskFlag);
+}
+
+void flipInPlace(Image* image, FlipDirection direction) {
+    if (direction == mirrorFlip) {
+        mirrorInPlace(image);
+    } else {
+        upsideDownInPlace(image);
+    }
 }

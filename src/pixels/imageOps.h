@@ -17,30 +17,36 @@ void freeImage(Image** holder);
 // Sets every pixel to index 0.
 void clearImage(Image* image);
 
-// Draws the top-left width x height of the source over the top-left of the
-// destination, leaving the destination pixel wherever the source pixel is
-// index 0, clipped to both images: no byte outside either pixel block is read
-// or written. The two are different images. A width or height of 0 or less
-// draws nothing.
-void drawImage(Image* destination, const Image* source, int32_t width, int32_t height);
+// Draws the whole source over the top-left of the destination, leaving the
+// destination pixel wherever the source pixel is index 0, clipped to both
+// images: no byte outside either pixel block is read or written. The two are
+// different images.
+void drawImage(Image* destination, const Image* source);
 
-// What clearImage(destination) and then drawing the width x height cell at
-// (sourceX, sourceY) of the source at the top-left of the destination with
-// index 0 transparent leave, clipping included, but written in one pass: the
-// clipped cell is copied and only the rest is cleared. A width or height of 0
-// or less draws nothing.
-void clearAndDraw(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
-                  int32_t height);
+// A cell of a source image: its top-left corner and its size. Kept as a
+// corner and a size, since a cell far off the sheet has no right or bottom
+// edge that fits an int32.
+struct Cell {
+    int32_t left, top, width, height;
+};
 
-// What clearAndDraw leaves with the cell mirrored within it: cell column x
-// (sourceX + x of the source, index 0 where that lies outside the source)
-// goes to column width - 1 - x of the destination, clipped to the
-// destination, in one pass.
-void clearAndDrawMirrored(Image* destination, const Image* source, int32_t sourceX, int32_t sourceY, int32_t width,
-                          int32_t height);
+// What clearImage(destination) and then drawing the cell of the source at
+// the top-left of the destination with index 0 transparent leave, clipping
+// included, written in one pass: the clipped cell is copied and only the rest
+// is cleared. Mirrored, cell column x (source column left + x, index 0 where
+// that lies outside the source) goes to column width - 1 - x of the
+// destination. A cell of width or height 0 or less draws nothing.
+void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored);
 
 // Copies 256 palette entries into the image and makes them take effect.
 void copyPalette(Image* image, const uint8_t* palette);
+
+// The two ways the plugin flips an image, as bits: both together turn it
+// half round.
+enum FlipDirection : uint8_t {
+    mirrorFlip = 1,
+    upsideDownFlip = 2,
+};
 
 // A new image, owned by the caller: the source mirrored (byte width - 1 - x
 // of each row gets byte x), carrying the given mask flag and the source's
@@ -50,6 +56,10 @@ Image* mirroredCopy(const Image* source, uint8_t maskFlag);
 // the source. Made with the same host calls in the same order.
 Image* upsideDownCopy(const Image* source, uint8_t maskFlag);
 
-// The two mirrors on an image's own pixels; nothing is made or called.
+// The same two on an image's own pixels; nothing is made or called.
 void mirrorInPlace(Image* image);
-void turnUpsideDownInPlace(Image* image);
+void upsideDownInPlace(Image* image);
+
+// The copy, or the flip in place, of one direction.
+Image* flippedCopy(const Image* source, uint8_t maskFlag, FlipDirection direction);
+void flipInPlace(Image* image, FlipDirection direction);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "effects/effectCommands.h"
+#include "plugin/stateCommands.h"
 #include "sheets/sheetCommands.h"
 
 namespace {
@@ -40,6 +41,11 @@ constexpr Command commands[] = {
     {"hvx_is_sprite_sheet_flipped", reportSpriteSheetFlipped},
     {"hvx_flip_picture_vertically", flipPictureVertically},
     {"hvx_is_flipped_vertically", reportFlippedVertically},
+    {"hvx_set_flipped", setFlipped},
+    {"hvx_set_flipped_vertically", setFlippedVertically},
+    {"hvx_set_sprite_sheet_flipped", setSpriteSheetFlipped},
+    {"hvx_save_state", saveState},
+    {"hvx_restore_state", restoreState},
     {"hvx_get_frame_index", getFrameIndex},
     {"hvx_jump_to_frame_index", jumpToFrameIndex},
     {"hvx_jump_to_frame_from_variable", jumpToFrameFromVariable},

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "common/hostObjects.h"
-#include "common/imageEvidence.h"
+#include "common/pictureImages.h"
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "pixels/imageOps.h"
@@ -14,24 +14,13 @@
 // A mirrored sheet has the cell mirrored within the frame. Every redraw of a
 // cell comes through here.
 void showCell(Picture* picture, const SpriteSheet& sheet) {
-    if (picture->image == nullptr) return;
-    aboutToWrite(picture->image);
-    if (sheet.mirrored) {
-        clearAndDrawMirrored(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
-                             sheet.frameHeight);
-    } else {
-        clearAndDraw(picture->image, sheet.sheetImage, sheet.cellX, sheet.cellY, sheet.frameWidth,
-                     sheet.frameHeight);
-    }
-    noteWrite(picture->image);
-}
-
-SpriteSheet* currentSheet(Picture* picture) {
-    const auto entry = sheetTable.find(picture->number);
-    return entry == sheetTable.end() ? nullptr : &entry->second;
+    drawCellIntoPicture(picture, sheet.stamp, sheet.sheetImage,
+                        Cell{sheet.cellX, sheet.cellY, sheet.frameWidth, sheet.frameHeight}, sheet.mirrored);
 }
 
 namespace {
+
+constexpr const char* flipFramesText = "Trying to flip frames without a spritesheet!";
 
 // The picture and its sheet, or null after reporting that it has none.
 SpriteSheet* sheetOf(Picture* picture, const char* missingText) {
@@ -83,11 +72,10 @@ void nextFrame(const ParsedComment* comment) {
 
 void jumpToFrame(const ParsedComment* comment) {
     // "go to jump to" is the message as it has always read; kept on purpose.
-    step(comment, "Trying to go to jump to frame without a spritesheet!", [comment](SpriteSheet& sheet) {
-        // The column and row are multiplied as given; only the products are truncated.
-        sheet.cellX = toInt32(sheet.frameWidth * parameterNumber(comment, 1));
-        sheet.cellY = toInt32(sheet.frameHeight * parameterNumber(comment, 2));
-    });
+    Picture* picture = lookUpPicture(integerParameter(comment, 0));
+    if (picture == nullptr) return;
+    SpriteSheet* sheet = sheetOf(picture, "Trying to go to jump to frame without a spritesheet!");
+    if (sheet != nullptr) jumpToCell(picture, *sheet, parameterNumber(comment, 1), parameterNumber(comment, 2));
 }
 
 void previousFrame(const ParsedComment* comment) {
@@ -111,8 +99,27 @@ void previousFrameInSheet(const ParsedComment* comment) {
          [](SpriteSheet& sheet) { stepInReadingOrder(sheet, -1); });
 }
 
+// The cell stays; only the way it is drawn changes.
 void flipSpriteSheet(const ParsedComment* comment) {
-    // The cell stays; only the way it is drawn changes.
-    step(comment, "Trying to flip frames without a spritesheet!",
-         [](SpriteSheet& sheet) { sheet.mirrored = !sheet.mirrored; });
+    step(comment, flipFramesText, [](SpriteSheet& sheet) { sheet.mirrored = !sheet.mirrored; });
+}
+
+void setSpriteSheetFlipped(const ParsedComment* comment) {
+    Picture* picture = lookUpPicture(integerParameter(comment, 0));
+    if (picture == nullptr) return;
+    SpriteSheet* sheet = sheetOf(picture, flipFramesText);
+    if (sheet != nullptr) setSheetMirrored(picture, *sheet, integerParameter(comment, 1) != 0);
+}
+
+void setSheetMirrored(Picture* picture, SpriteSheet& sheet, bool mirrored) {
+    if (sheet.mirrored == mirrored) return;
+    sheet.mirrored = mirrored;
+    showCell(picture, sheet);
+}
+
+void jumpToCell(Picture* picture, SpriteSheet& sheet, double column, double row) {
+    // The column and row are multiplied as given; only the products are truncated.
+    sheet.cellX = toInt32(sheet.frameWidth * column);
+    sheet.cellY = toInt32(sheet.frameHeight * row);
+    showCell(picture, sheet);
 }

@@ -24,8 +24,10 @@ void jumpToFrameIndex(const ParsedComment* comment);
 void jumpToFrameFromVariable(const ParsedComment* comment);
 void playFrames(const ParsedComment* comment);
 
-// Turns the sheet's mirroring on or off and redraws the cell.
+// Turns the sheet's mirroring on or off and redraws the cell; or sets it, on
+// when parameter 1 is not 0, redrawing only when it changes.
 void flipSpriteSheet(const ParsedComment* comment);
+void setSpriteSheetFlipped(const ParsedComment* comment);
 
 // Readers: the frame shown and the sheet's columns and rows into host
 // variables, and whether the sheet plays mirrored into a host switch.

@@ -1,7 +1,9 @@
-// The readers of a sheet. Like "hvx_is_flipped" they go by the number given,
-// not by a picture: the picture is not looked up.
+// The readers of a sheet. Each looks its picture up by the number given and
+// judges the sheet against it: without a picture, or with a sheet the game
+// has replaced, they read as for a picture without a sheet.
 #include <cstdint>
 
+#include "common/hostObjects.h"
 #include "common/parameters.h"
 #include "common/stateCells.h"
 #include "sheets/sheetCommands.h"
@@ -19,8 +21,8 @@ void writePair(const ParsedComment* comment, int32_t first, int32_t second) {
 }
 
 const SpriteSheet* sheetNamed(const ParsedComment* comment) {
-    const auto entry = sheetTable.find(integerParameter(comment, 0));
-    return entry == sheetTable.end() ? nullptr : &entry->second;
+    Picture* picture = lookUpPicture(integerParameter(comment, 0));
+    return picture == nullptr ? nullptr : currentSheet(picture);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "common/hostObjects.h"
-#include "common/imageEvidence.h"
+#include "common/pictureImages.h"
 #include "common/parameters.h"
 #include "common/pluginError.h"
 #include "host/hostRoutines.h"
@@ -20,6 +20,9 @@ constexpr const char* badResolutionText =
     "Frame dimnensions not evenly dividable by spritesheet dimensions";
 
 constexpr int64_t largestImageSize = 0x7FFFFFFF;
+// A frame is two images of the host's; larger ones are typos that would end
+// the game.
+constexpr int64_t largestFramePixels = int64_t{4096} * 4096;
 
 int32_t heightOrNone(const Image* image) {
     return image ? image->height : 0;
@@ -40,18 +43,33 @@ void dropSpriteSheet(int32_t pictureNumber) {
     const auto entry = sheetTable.find(pictureNumber);
     if (entry == sheetTable.end()) return;
     freeImage(&entry->second.sheetImage);
+    releaseEvidence(entry->second.stamp);
     sheetTable.erase(entry);
 }
 
 void clearSpriteSheets() {
-    for (auto& entry : sheetTable) freeImage(&entry.second.sheetImage);
+    for (auto& entry : sheetTable) {
+        freeImage(&entry.second.sheetImage);
+        releaseEvidence(entry.second.stamp);
+    }
     sheetTable.clear();
 }
 
-namespace {
+SpriteSheet* currentSheet(Picture* picture, EvidenceStamp judged) {
+    const auto entry = sheetTable.find(picture->number);
+    if (entry == sheetTable.end()) return nullptr;
+    if (entry->second.stamp == judged) return &entry->second;
+    // The game showed new images: the sheet's image belongs to nothing now.
+    dropSpriteSheet(picture->number);
+    return nullptr;
+}
 
-// The picture's images made into a sheet of frames of the given size, or the
-// box when that size cannot cut it: the one path of both ways of asking.
+SpriteSheet* currentSheet(Picture* picture) {
+    if (sheetTable.count(picture->number) == 0) return nullptr;
+    return currentSheet(picture, judgePicture(picture));
+}
+
+// The one path of both ways of asking for a sheet.
 void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth, int32_t frameHeight) {
     if (sheetTable.count(picture->number) != 0) {
         // The old sheet goes by the number asked for, as destroying it would.
@@ -69,41 +87,32 @@ void makeSpriteSheet(Picture* picture, int32_t pictureNumber, int32_t frameWidth
     const int64_t sheetHeight = int64_t{first->height} + heightOrNone(second);
     // A frame size of 0 or less cannot divide anything. The host is never
     // asked for an image whose height or pixel count does not fit a signed
-    // 32-bit size: not for the sheet (two tall images add up beyond it), and
-    // not for a frame (a sheet without width or height is divided by any
-    // frame, so there the frame's size is the author's number alone).
+    // 32-bit size (two tall images add up beyond it), nor for frames of more
+    // than 4096 x 4096 pixels: a sheet without width or height is divided by
+    // any frame, so there the frame's size is the author's number alone.
     const bool sheetTooLarge = sheetHeight > largestImageSize || sheetWidth * sheetHeight > largestImageSize;
-    const bool frameTooLarge = int64_t{frameWidth} * frameHeight > largestImageSize;
+    const bool frameTooLarge = int64_t{frameWidth} * frameHeight > largestFramePixels;
     if (frameWidth <= 0 || frameHeight <= 0 || sheetTooLarge || frameTooLarge ||
         sheetWidth % frameWidth + sheetHeight % frameHeight != 0) {
         showPluginError(badResolutionText);
         return;
     }
 
-    // The entry comes first: if it cannot be stored, no image has been made or
-    // changed (an old sheet is already gone, as with any failed creation).
+    // The room for the evidence and the entry come first: if either cannot
+    // be had, no image has been made or changed (an old sheet is already
+    // gone, as with any failed creation).
+    reserveEvidence();
     SpriteSheet& sheet = sheetTable[picture->number];
+    const EvidenceStamp stamp = holdEvidence(picture);
     const int32_t artworkHeight = artworkHeightOf(first, second);
     Image* sheetImage = createImage(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     copyPalette(sheetImage, first->palette);
     sheetImage->maskFlag = 0;
-    // The picture's images are resized and drawn into below.
-    aboutToWrite(first);
-    aboutToWrite(second);
-    // Both images go to the top of the sheet, the second over the first.
-    drawImage(sheetImage, first, first->width, first->height);
-    if (second != nullptr) {
-        drawImage(sheetImage, second, second->width, second->height);
-        setImageSize(second, frameWidth, frameHeight);
-        second->maskFlag = 1;
-    }
-    setImageSize(first, frameWidth, frameHeight);
-    // Not cleared first: where the cell has index 0 the resized image shows through.
-    drawImage(first, sheetImage, frameWidth, frameHeight);
-    noteWrite(first);
-    noteWrite(second);
-    sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage, artworkHeight};
+    cutPictureIntoFrame(picture, stamp, sheetImage, frameWidth, frameHeight);
+    sheet = SpriteSheet{0, 0, frameWidth, frameHeight, sheetImage, artworkHeight, false, stamp};
 }
+
+namespace {
 
 // The length of one of count equal parts; 0, which creation refuses, when
 // count is not positive or does not divide the length.

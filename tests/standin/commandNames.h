@@ -20,8 +20,10 @@ inline constexpr const char* commandNames[] = {
     "hvx_previous_frame",     "hvx_next_frame_in_sheet", "hvx_previous_frame_in_sheet",
     "hvx_get_frame",          "hvx_get_sheet_size",      "hvx_create_sprite_sheet_grid",
     "hvx_flip_sprite_sheet",  "hvx_is_sprite_sheet_flipped", "hvx_flip_picture_vertically",
-    "hvx_is_flipped_vertically", "hvx_get_frame_index",  "hvx_jump_to_frame_index",
-    "hvx_jump_to_frame_from_variable", "hvx_play_frames",
+    "hvx_is_flipped_vertically", "hvx_set_flipped",       "hvx_set_flipped_vertically",
+    "hvx_set_sprite_sheet_flipped", "hvx_save_state",     "hvx_restore_state",
+    "hvx_get_frame_index",    "hvx_jump_to_frame_index", "hvx_jump_to_frame_from_variable",
+    "hvx_play_frames",
 };
 
 // ScriptLine.code of the line with which the host erases a picture, written

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -275,7 +274,7 @@ bool sizeAcceptable(const char* context, int32_t width, int32_t height) {
 // what the plugin passes, as the real host would crash or corrupt on it; the
 // entry that calls them (below) has logged the call already.
 
-Picture* handle(hostRoutine::findPicture, PictureManager* manager, int32_t number) {
+Picture* handle(decltype(findPicture), PictureManager* manager, int32_t number) {
     if (pictureManagerVariable == nullptr) {
         violation("findPicture: called while the host holds no PictureManager");
     } else if (manager != pictureManagerVariable) {
@@ -286,7 +285,7 @@ Picture* handle(hostRoutine::findPicture, PictureManager* manager, int32_t numbe
     return found == state().pictures.end() ? nullptr : found->second;
 }
 
-void handle(hostRoutine::resizeBuffer, void** block, int32_t newSize) {
+void handle(decltype(resizeBuffer), void** block, int32_t newSize) {
     if (block == nullptr) {
         violation("resizeBuffer: null address of the block pointer");
         return;
@@ -313,7 +312,7 @@ void handle(hostRoutine::resizeBuffer, void** block, int32_t newSize) {
     *block = fresh;
 }
 
-Image* handle(hostRoutine::constructImage, ImageClass* classReference, int32_t allocateFlag) {
+Image* handle(decltype(constructImage), ImageClass* classReference, int32_t allocateFlag) {
     if (reinterpret_cast<uint8_t*>(classReference) != imageClassObject) {
         violation(format("constructImage: class reference %p is not the host's image class",
                          static_cast<void*>(classReference)));
@@ -322,7 +321,7 @@ Image* handle(hostRoutine::constructImage, ImageClass* classReference, int32_t a
     return makeImage(true);
 }
 
-void handle(hostRoutine::setImageSize, Image* image, int32_t width, int32_t height) {
+void handle(decltype(setImageSize), Image* image, int32_t width, int32_t height) {
     if (!isLiveImage(image)) {
         violation(format("setImageSize: %p is not a live image", static_cast<void*>(image)));
         return;
@@ -331,7 +330,7 @@ void handle(hostRoutine::setImageSize, Image* image, int32_t width, int32_t heig
     resizeImage(image, width, height);
 }
 
-void handle(hostRoutine::destroyImage, Image* image, int32_t freeFlag) {
+void handle(decltype(destroyImage), Image* image, int32_t freeFlag) {
     if (freeFlag != 1) violation(format("destroyImage: flag %d, not 1", freeFlag));
     if (!isLiveImage(image)) {
         violation(format("destroyImage: %p is not a live image (freed already, or never made)",
@@ -341,13 +340,13 @@ void handle(hostRoutine::destroyImage, Image* image, int32_t freeFlag) {
     destroyLiveImage(image, "destroyImage");
 }
 
-void handle(hostRoutine::applyPalette, Image* image) {
+void handle(decltype(applyPalette), Image* image) {
     if (!isLiveImage(image)) {
         violation(format("applyPalette: %p is not a live image", static_cast<void*>(image)));
     }
 }
 
-void handle(hostRoutine::refreshPicture, Picture* picture) {
+void handle(decltype(refreshPicture), Picture* picture) {
     if (!isPicture(picture)) {
         violation(format("refreshPicture: %p is not a picture of the host", static_cast<void*>(picture)));
         return;
@@ -402,23 +401,24 @@ uint32_t logWord(Value value) {
 // convention and exactly the routine's parameters: it logs the call, then
 // hands it to the routine's handler, which must take exactly those
 // parameters (a routine in hostRoutine::All without one does not compile).
-template <typename Declared, typename Signature = typename Declared::Signature>
+template <const auto& routine, typename Signature = typename std::decay_t<decltype(routine)>::Signature>
 struct Entry;
-template <typename Declared, typename Result, typename... Arguments>
-struct Entry<Declared, Result(Arguments...)> {
+template <const auto& routine, typename Result, typename... Arguments>
+struct Entry<routine, Result(Arguments...)> {
+    using Declared = std::decay_t<decltype(routine)>;
     static constexpr bool hasResult = !std::is_void_v<Result>;
 
     static Result HOST_REGISTER_CONVENTION enter(Arguments... arguments) {
         Result (*const handler)(Declared, Arguments...) = &handle;
         std::vector<Call>& log = state().calls;
-        log.push_back(Call{Routine::of<Declared>(), {logWord(arguments)...}, 0, {}});
+        log.push_back(Call{routine, {logWord(arguments)...}, 0, {}});
         const size_t logged = log.size() - 1;
         if constexpr (hasResult) {
-            const Result result = handler(Declared{}, arguments...);
+            const Result result = handler(routine, arguments...);
             log[logged].result = logWord(result);
             return result;
         } else {
-            handler(Declared{}, arguments...);
+            handler(routine, arguments...);
         }
     }
 };
@@ -430,21 +430,21 @@ struct RoutineSite {
     bool hasResult;
 };
 
-template <typename Declared>
+template <const auto& routine>
 RoutineSite siteOf() {
-    const typename Declared::Pointer entry = &Entry<Declared>::enter;
-    return RoutineSite{Declared::name, Declared::address, reinterpret_cast<const void*>(entry),
-                       Entry<Declared>::hasResult};
+    const typename Entry<routine>::Declared::Pointer entry = &Entry<routine>::enter;
+    return RoutineSite{routine.name, routine.address, reinterpret_cast<const void*>(entry),
+                       Entry<routine>::hasResult};
 }
 
-template <typename... Declared>
-std::vector<RoutineSite> sitesOf(const std::tuple<Declared...>*) {
-    return {siteOf<Declared>()...};
+template <const auto&... routines>
+std::vector<RoutineSite> sitesOf(hostRoutine::List<routines...>) {
+    return {siteOf<routines>()...};
 }
 
 // Every routine of the host, from its one list.
 const std::vector<RoutineSite>& routineSites() {
-    static const std::vector<RoutineSite> sites = sitesOf(static_cast<const hostRoutine::All*>(nullptr));
+    static const std::vector<RoutineSite> sites = sitesOf(hostRoutine::All{});
     return sites;
 }
 
@@ -676,6 +676,21 @@ Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, 
     if (order == Order::freedFirst && !stillHeld) freeSlots({old}, "showNewImage");
     held = newHostImage(width, height);
     if (order == Order::madeFirst && !stillHeld) freeSlots({old}, "showNewImage");
+    return record;
+}
+
+Picture* showImageAgain(int32_t number, Slot slot, Image* image) {
+    Picture* record = picture(number);
+    if (record == nullptr) return nullptr;
+    if (!isLiveImage(image)) {
+        violation("showImageAgain: not a live image");
+        return record;
+    }
+    Image*& held = slot == Slot::image ? record->image : record->secondaryImage;
+    Image* const old = held;
+    const bool stillHeld = (slot == Slot::image ? record->secondaryImage : record->image) == old;
+    held = image;
+    if (old != image && !stillHeld) freeSlots({old}, "showImageAgain");
     return record;
 }
 

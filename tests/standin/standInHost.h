@@ -18,35 +18,28 @@
 namespace standIn {
 
 // A routine as the log tells it: the address it was called at and its name,
-// both from its declaration in host/hostRoutines.h.
-struct RoutineId {
+// both from its declaration in host/hostRoutines.h, which converts to it.
+struct Routine {
     uintptr_t address;
     const char* name;
 
-    template <typename Declared>
-    static constexpr RoutineId of() {
-        return RoutineId{Declared::address, Declared::name};
-    }
-    friend constexpr bool operator==(RoutineId a, RoutineId b) { return a.address == b.address; }
-    friend constexpr bool operator!=(RoutineId a, RoutineId b) { return !(a == b); }
-    friend constexpr bool operator<(RoutineId a, RoutineId b) { return a.address < b.address; }
-    friend std::ostream& operator<<(std::ostream& out, RoutineId routine) { return out << routine.name; }
-};
+    template <uintptr_t at, typename Signature>
+    constexpr Routine(const HostRoutine<at, Signature>& declared) : address(at), name(declared.name) {}
 
-// The routine of a logged call, with the tests' name for each declared
-// routine: Routine::destroyImage is the call to hostRoutine::destroyImage.
-// The constants are RoutineIds because a class cannot hold constants of its
-// own type; each converts to a Routine wherever one is wanted.
-struct Routine : RoutineId {
-    constexpr Routine(RoutineId routine) : RoutineId(routine) {}
+    friend constexpr bool operator==(Routine a, Routine b) { return a.address == b.address; }
+    friend constexpr bool operator!=(Routine a, Routine b) { return !(a == b); }
+    friend constexpr bool operator<(Routine a, Routine b) { return a.address < b.address; }
+    friend std::ostream& operator<<(std::ostream& out, Routine routine) { return out << routine.name; }
 
-    static constexpr RoutineId findPicture = of<hostRoutine::findPicture>();
-    static constexpr RoutineId resizeBuffer = of<hostRoutine::resizeBuffer>();
-    static constexpr RoutineId constructImage = of<hostRoutine::constructImage>();
-    static constexpr RoutineId setImageSize = of<hostRoutine::setImageSize>();
-    static constexpr RoutineId destroyImage = of<hostRoutine::destroyImage>();
-    static constexpr RoutineId applyPalette = of<hostRoutine::applyPalette>();
-    static constexpr RoutineId refreshPicture = of<hostRoutine::refreshPicture>();
+    // The tests' names for the declarations: Routine::destroyImage is
+    // destroyImage.
+    static constexpr auto& findPicture = ::findPicture;
+    static constexpr auto& resizeBuffer = ::resizeBuffer;
+    static constexpr auto& constructImage = ::constructImage;
+    static constexpr auto& setImageSize = ::setImageSize;
+    static constexpr auto& destroyImage = ::destroyImage;
+    static constexpr auto& applyPalette = ::applyPalette;
+    static constexpr auto& refreshPicture = ::refreshPicture;
 };
 
 inline const char* routineName(Routine routine) { return routine.name; }
@@ -111,6 +104,11 @@ Picture* showNewImages(int32_t number, int32_t width, int32_t height, int32_t se
 // held stays live for the other).
 enum class Slot { image, secondaryImage };
 Picture* showNewImage(int32_t number, Slot slot, int32_t width, int32_t height, Order order);
+// The game showing in one slot an image it showed before, as a host that
+// keeps its images in a cache hands back the very same image: the given
+// live image goes into the slot (even one the plugin keeps aside), and the
+// image the slot held is freed unless the other slot holds it too.
+Picture* showImageAgain(int32_t number, Slot slot, Image* image);
 // The game putting one image in both slots: the picture's first image goes
 // into its second slot too, and the image the second slot held is freed.
 // Null when there is no picture.

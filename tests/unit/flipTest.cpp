@@ -529,6 +529,8 @@ TEST_F(FlipTest, newImagesNothingTellsFromTheCopiesAreTakenForThem) {
     for (Image* image : {picture->image, picture->secondaryImage}) {
         standIn::setPixels(image, symmetric);
         fillPalette(image, 40);
+        // The copies carry the picture's mask flag; so do these.
+        image->maskFlag = picture->maskFlag;
     }
     standIn::clearCalls();
 

@@ -530,7 +530,7 @@ TEST_F(FrameIndexTest, theChecksComeInTheirOrderAndAFailedOneChangesNothing) {
 }
 
 TEST_F(FrameIndexTest, aSheetThatIsGoneIsNoSheetForAnyOfTheFour) {
-    enum class Past { never, destroyed, erased, titleScreen, failedRecreation };
+    enum class Past { never, destroyed, erased, titleScreen, failedRecreation, shownAnew, shownAnewFreedFirst };
     const struct {
         const char* context;
         Past past;
@@ -540,6 +540,11 @@ TEST_F(FrameIndexTest, aSheetThatIsGoneIsNoSheetForAnyOfTheFour) {
         {"erased", Past::erased},
         {"the title screen", Past::titleScreen},
         {"a failed re-creation", Past::failedRecreation},
+        // A load without the title screen: the game shows the picture anew
+        // under its number, its new images made before the old are freed, or
+        // after, at the old images' addresses.
+        {"shown anew", Past::shownAnew},
+        {"shown anew at the old images' addresses", Past::shownAnewFreedFirst},
     };
     const struct {
         const char* command;
@@ -569,10 +574,19 @@ TEST_F(FrameIndexTest, aSheetThatIsGoneIsNoSheetForAnyOfTheFour) {
                     case Past::destroyed: comment("hvx_destroy_sprite_sheet", {double(number)}); break;
                     case Past::erased: eraseLine({number}); break;
                     case Past::titleScreen: onInitTitleScreen(); break;
-                    default: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
+                    case Past::failedRecreation: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
+                    default:
+                        // One frame's size, so that freed first the new images
+                        // take the old ones' addresses and pixel blocks.
+                        standIn::showNewImages(number, 32, 32, 32, 32,
+                                               past.past == Past::shownAnew ? standIn::Order::madeFirst
+                                                                            : standIn::Order::freedFirst);
+                        break;
                 }
-                ASSERT_EQ(sheetFor(number), nullptr) << "the sheet is gone";
+                const bool kept = past.past == Past::shownAnew || past.past == Past::shownAnewFreedFirst;
+                ASSERT_EQ(sheetFor(number) != nullptr, kept) << "the sheet is gone, or stale in the table";
             }
+            const Image* staleSheetImage = sheetFor(number) ? sheetFor(number)->sheetImage : nullptr;
             const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
             store->variables[0] = 7;
             store->switches[0] = 1;
@@ -590,8 +604,16 @@ TEST_F(FrameIndexTest, aSheetThatIsGoneIsNoSheetForAnyOfTheFour) {
                 EXPECT_EQ(store->switches[0], 1) << "no switch written";
             }
             EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << "nothing redrawn";
-            EXPECT_EQ(sheetFor(number), nullptr) << "no sheet appears";
-            EXPECT_EQ(standIn::calls().size(), 1u) << "only the lookup";
+            EXPECT_EQ(sheetFor(number), nullptr) << "no sheet appears, and a stale one is dropped";
+            EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << "the lookup";
+            if (staleSheetImage == nullptr) {
+                EXPECT_EQ(standIn::calls().size(), 1u) << "and nothing else";
+            } else {
+                EXPECT_EQ(destroyedImages(), std::vector<uint32_t>{standIn::address(staleSheetImage)})
+                    << "the stale sheet's image freed, and no image of the game's";
+                EXPECT_EQ(standIn::calls().size(), 2u) << "and nothing else";
+            }
+            EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
             ++number;
         }
     }
@@ -626,20 +648,27 @@ TEST_F(FrameIndexTest, onASheetWithoutFramesTheCommandsKeepTheCellAndRedrawWitho
             SCOPED_TRACE(std::string(command.command) + ", " + sheet.context);
             Picture* picture = sheetPicture(number, sheet.geometry);
             ASSERT_NE(picture, nullptr) << "set-up";
-            ASSERT_FALSE(comment("hvx_jump_to_frame", {double(number), 1, 1})) << "set-up: cell (32, 32)";
-            standIn::setPixels(picture->image, std::vector<uint8_t>(32 * 32, 9));
+            // Creation drew nothing from the empty sheet: the first image
+            // still holds what the host handed out, so a redraw shows.
+            ASSERT_NE(standIn::pixels(picture->image), std::vector<uint8_t>(32 * 32, 0)) << "set-up: not cleared";
             const std::vector<uint8_t> secondPixels = standIn::pixels(picture->secondaryImage);
             store->switches[1] = 1;
-
             std::vector<double> numbers{double(number)};
             numbers.insert(numbers.end(), command.rest.begin(), command.rest.end());
-            EXPECT_FALSE(fresh(command.command, numbers)) << "the plugin's comment";
-
-            expectShowsCell(picture, 32, 32, false, secondPixels);
-            EXPECT_EQ(store->switches[1], 1) << "no frame to play: the switch is left as it is";
-            EXPECT_EQ(store->switchCount, 2) << "and nothing grows";
-            EXPECT_EQ(frameIndexPerHost(number), -1) << "hvx_get_frame_index: no frame shown";
-            EXPECT_TRUE(standIn::messageBoxes().empty()) << "no box";
+            // At the top-left cell where creation left it, then at a cell a
+            // jump put it at: kept both times.
+            for (const int32_t cell : {0, 32}) {
+                SCOPED_TRACE("from cell (" + std::to_string(cell) + ", " + std::to_string(cell) + ")");
+                if (cell != 0) {
+                    ASSERT_FALSE(comment("hvx_jump_to_frame", {double(number), 1, 1})) << "set-up";
+                }
+                EXPECT_FALSE(fresh(command.command, numbers)) << "the plugin's comment";
+                expectShowsCell(picture, cell, cell, false, secondPixels);
+                EXPECT_EQ(store->switches[1], 1) << "no frame to play: the switch is left as it is";
+                EXPECT_EQ(store->switchCount, 2) << "and nothing grows";
+                EXPECT_EQ(frameIndexPerHost(number), -1) << "hvx_get_frame_index: no frame shown";
+                EXPECT_TRUE(standIn::messageBoxes().empty()) << "no box";
+            }
             ++number;
         }
     }

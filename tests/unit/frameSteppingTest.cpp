@@ -338,65 +338,12 @@ TEST_F(FrameSteppingTest, aStepClearsAWholeImageLargerThanAFrameAndClipsToASmall
     }
     EXPECT_EQ(standIn::pixels(ownSecond), ownSecondPixels) << "the second image is not touched";
 
-    // An image smaller than a frame, put in by the host after the sheet was made.
-    Image* const small = standIn::newHostImage(16, 8);
-    picture->image = small;
-    standIn::clearCalls();
-    EXPECT_FALSE(comment("hvx_jump_to_frame", {1, 1, 1})) << "jump";
-    const Step smaller{"hvx_jump_to_frame", 1, 1, 32, 32};
-    {
-        SCOPED_TRACE("16 x 8 image: the part of the cell that fits");
-        expectShows(picture, smaller);
-    }
-
-    // Mirrored, the cell turns within the frame: the smaller image shows the
-    // right of the frame turned, the larger one the frame at its left edge.
+    // Mirrored, the cell turns within the frame, at the larger image's left edge.
     standIn::clearCalls();
     EXPECT_FALSE(comment("hvx_flip_sprite_sheet", {1})) << "mirror the sheet";
     {
-        SCOPED_TRACE("16 x 8 image, mirrored: the right of the cell, turned");
-        expectShows(picture, smaller, true);
-    }
-    picture->image = ownFirst;
-    standIn::clearCalls();
-    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame";
-    {
         SCOPED_TRACE("128 x 32 image, mirrored: the rest cleared");
-        expectShows(picture, {"hvx_next_frame", 0, 0, 64, 32}, true);
-    }
-}
-
-TEST_F(FrameSteppingTest, withoutAFirstImageAStepKeepsItsCellAndDrawsNothing) {
-    Picture* picture = sheetPicture(1);
-    ASSERT_NE(picture, nullptr) << "set-up";
-    Image* const first = picture->image;
-    const std::vector<uint8_t> firstPixels = standIn::pixels(first);
-    picture->image = nullptr;
-
-    const Step steps[] = {{"hvx_next_frame", 0, 0, 32, 0},          {"hvx_jump_to_frame", 2, 1, 64, 32},
-                          {"hvx_previous_frame", 0, 0, 32, 32},     {"hvx_next_frame_in_sheet", 0, 0, 64, 0},
-                          {"hvx_previous_frame_in_sheet", 0, 0, 32, 0}, {"hvx_jump_to_frame", 2, 1, 64, 32},
-                          {"hvx_flip_sprite_sheet", 0, 0, 64, 32}};
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.command);
-        standIn::clearCalls();
-        EXPECT_FALSE(runStep(1, step)) << "answer";
-        EXPECT_TRUE(standIn::messageBoxes().empty()) << "nothing reported";
-        ASSERT_NE(sheetFor(1), nullptr) << "the sheet stays";
-        EXPECT_EQ(sheetFor(1)->cellX, step.cellX) << "cellX computed and kept";
-        EXPECT_EQ(sheetFor(1)->cellY, step.cellY) << "cellY computed and kept";
-        EXPECT_EQ(picture->image, nullptr) << "the image stays missing";
-        EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
-    }
-
-    picture->image = first;
-    EXPECT_EQ(standIn::pixels(first), firstPixels) << "nothing was drawn into the image taken away";
-    EXPECT_TRUE(sheetFlippedPerHost(1)) << "the mirroring was turned on all the same";
-    standIn::clearCalls();
-    EXPECT_FALSE(comment("hvx_next_frame", {1})) << "next frame with the image back";
-    {
-        SCOPED_TRACE("next goes on from the kept cell, mirrored");
-        expectShows(picture, {"hvx_next_frame", 0, 0, 96, 32}, true);
+        expectShows(picture, larger, true);
     }
 }
 
@@ -487,7 +434,11 @@ TEST_F(FrameSteppingTest, aNewSheetStartsUnmirroredAndADroppedOneEndsItsMirrorin
 }
 
 TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
-    enum class Past { never, destroyed, erased, titleScreen, failedRecreation };
+    // The game can end a sheet too: by showing the picture anew (new images,
+    // the old ones freed first, so that the new ones take their addresses,
+    // or made first), in one slot only, or by taking its first image away.
+    enum class Past { never, destroyed, erased, titleScreen, failedRecreation, shownAnew, shownAnewMadeFirst,
+                      secondShownAnew, firstTakenAway };
     struct Case {
         const char* context;
         Past past;
@@ -518,6 +469,21 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
         {"flip frames after destroy", Past::destroyed, "hvx_flip_sprite_sheet", standIn::flipFramesWithoutSheetText},
         {"flip frames after the title screen", Past::titleScreen, "hvx_flip_sprite_sheet",
          standIn::flipFramesWithoutSheetText},
+        {"set the sheet flipped, never a sheet", Past::never, "hvx_set_sprite_sheet_flipped",
+         standIn::flipFramesWithoutSheetText},
+        {"next frame, shown anew at the old addresses", Past::shownAnew, "hvx_next_frame",
+         standIn::nextFrameWithoutSheetText},
+        {"jump to frame, shown anew at new addresses", Past::shownAnewMadeFirst, "hvx_jump_to_frame",
+         standIn::jumpToFrameWithoutSheetText},
+        {"previous frame, the second image shown anew", Past::secondShownAnew, "hvx_previous_frame",
+         standIn::previousFrameWithoutSheetText},
+        {"next frame in sheet, shown anew", Past::shownAnew, "hvx_next_frame_in_sheet",
+         standIn::nextFrameInSheetWithoutSheetText},
+        {"previous frame in sheet, the first image taken away", Past::firstTakenAway, "hvx_previous_frame_in_sheet",
+         standIn::previousFrameInSheetWithoutSheetText},
+        {"flip frames, shown anew", Past::shownAnew, "hvx_flip_sprite_sheet", standIn::flipFramesWithoutSheetText},
+        {"set the sheet flipped, shown anew", Past::shownAnew, "hvx_set_sprite_sheet_flipped",
+         standIn::flipFramesWithoutSheetText},
     };
     int32_t number = 1;
     for (const Case& c : cases) {
@@ -529,29 +495,46 @@ TEST_F(FrameSteppingTest, aPictureWithoutASheetGetsItsCommandsMessageOnly) {
             picture = sheetPicture(number);
             ASSERT_NE(picture, nullptr) << "set-up";
             ASSERT_FALSE(comment("hvx_next_frame", {double(number)})) << "show cell (32, 0)";
+            const bool endedByGame = c.past >= Past::shownAnew;
             switch (c.past) {
                 case Past::destroyed: comment("hvx_destroy_sprite_sheet", {double(number)}); break;
                 case Past::erased: eraseLine({number}); break;
                 case Past::titleScreen: onInitTitleScreen(); break;
-                default: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
+                case Past::failedRecreation: comment("hvx_create_sprite_sheet", {double(number), 48, 32}); break;
+                case Past::shownAnew: standIn::showNewImages(number, 32, 32, 32, 32, standIn::Order::freedFirst); break;
+                case Past::shownAnewMadeFirst: standIn::showNewImages(number, 32, 32, 32, 32); break;
+                case Past::secondShownAnew:
+                    standIn::showNewImage(number, standIn::Slot::secondaryImage, 32, 32, standIn::Order::freedFirst);
+                    break;
+                default: picture->image = nullptr; break;
             }
-            ASSERT_EQ(sheetFor(number), nullptr) << "the sheet is gone";
-            EXPECT_TRUE(samePixels(standIn::pixels(picture->image), shownCell(32, 32, 128, 64, 32, 0, 32, 32), 32))
-                << "the picture still shows the last cell";
+            if (endedByGame) {
+                ASSERT_NE(sheetFor(number), nullptr) << "the plugin has not been told";
+            } else {
+                ASSERT_EQ(sheetFor(number), nullptr) << "the sheet is gone";
+                EXPECT_TRUE(
+                    samePixels(standIn::pixels(picture->image), shownCell(32, 32, 128, 64, 32, 0, 32, 32), 32))
+                    << "the picture still shows the last cell";
+            }
         }
-        const std::vector<uint8_t> firstPixels = standIn::pixels(picture->image);
-        const std::vector<uint8_t> secondPixels = standIn::pixels(picture->secondaryImage);
+        const Raster first = rasterOf(picture->image);
+        const Raster second = rasterOf(picture->secondaryImage);
+        const size_t sheets = sheetTable.size();
         standIn::clearCalls();
         standIn::messageBoxes().clear();
 
         EXPECT_FALSE(comment(c.command, {double(number), 1, 1})) << "still the plugin's comment";
 
         expectOneErrorBox(c.text);
-        EXPECT_EQ(sheetFor(number), nullptr) << "no sheet appears";
-        EXPECT_EQ(standIn::pixels(picture->image), firstPixels) << "the first image is not redrawn";
-        EXPECT_EQ(standIn::pixels(picture->secondaryImage), secondPixels) << "nor the second";
-        EXPECT_EQ(standIn::calls().size(), standIn::callCount(Routine::findPicture))
-            << "no host routine but findPicture";
+        EXPECT_EQ(sheetFor(number), nullptr) << "no sheet is left";
+        EXPECT_EQ(rasterOf(picture->image).pixels, first.pixels) << "the first image is not redrawn";
+        EXPECT_EQ(rasterOf(picture->secondaryImage).pixels, second.pixels) << "nor the second";
+        // A sheet the game ended is dropped by the first command that finds
+        // it: its sheet image is freed, and nothing else.
+        const size_t freed = sheets - sheetTable.size();
+        EXPECT_EQ(standIn::callCount(Routine::destroyImage), freed) << "the stale sheet's image freed";
+        EXPECT_EQ(standIn::calls().size(), standIn::callCount(Routine::findPicture) + freed)
+            << "no other host routine but findPicture";
         EXPECT_TRUE(hostSawNothingYet()) << "nothing went wrong in the host";
         ++number;
     }

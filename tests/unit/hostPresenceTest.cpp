@@ -106,14 +106,14 @@ TEST_F(HostPresenceTest, anEraseLineWithoutAPictureManagerKeepsTheFlipEntry) {
     standIn::setPictureManagerPresent(false);
     standIn::clearCalls();
     EXPECT_TRUE(eraseLine({5})) << "the erase line is answered true";
-    EXPECT_TRUE(isFlipped(5)) << "the entry stays while the picture cannot be had";
+    EXPECT_EQ(flipTable.count(5), 1u) << "the entry stays while the picture cannot be had";
     EXPECT_EQ(picture->image, copy) << "the picture keeps its copy";
     EXPECT_EQ(standIn::callCount(Routine::destroyImage), 0u) << "nothing is freed";
     EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "no lookup without a PictureManager";
 
     standIn::setPictureManagerPresent(true);
     EXPECT_TRUE(eraseLine({5})) << "answer";
-    EXPECT_FALSE(isFlipped(5)) << "the next erase line with a PictureManager drops the entry";
+    EXPECT_EQ(flipTable.count(5), 0u) << "the next erase line with a PictureManager drops the entry";
     EXPECT_TRUE(picture->image == own && picture->secondaryImage == ownSecondary) << "the own images are back";
     EXPECT_EQ(standIn::pluginImageCount(), 0u) << "both copies are freed";
 }

@@ -46,44 +46,37 @@ TEST_F(ImageOpsTest, clearImageZeroesEveryPixelAndNothingBeyond) {
 struct DrawCase {
     const char* context;
     Raster source;
-    int32_t width, height;
 };
 
-TEST_F(ImageOpsTest, drawImageCopiesTheTopLeftOfTheSourceKeepingTheDestinationUnderIndexZero) {
+TEST_F(ImageOpsTest, drawImageCopiesTheWholeSourceKeepingTheDestinationUnderIndexZero) {
     // Destination 5x3 of ones; sources with index 0 in them.
     const Raster destination{5, 3, std::vector<uint8_t>(15, 1)};
-    const Raster fourByTwo{4, 2, {0, 5, 0, 7, 255, 9, 0, 3}};
     const DrawCase cases[] = {
-        {"index 0 keeps the destination, every other index is drawn", fourByTwo, 4, 2},
-        {"part of the source", fourByTwo, 3, 1},
-        {"width 0 draws nothing", fourByTwo, 0, 2},
-        {"width -1 draws nothing", fourByTwo, -1, 2},
-        {"height -2 draws nothing", fourByTwo, 4, -2},
-        {"clipped at the source's right and bottom", fourByTwo, 6, 5},
-        {"clipped at the destination's right and bottom", {7, 4, std::vector<uint8_t>(28, 9)}, 7, 4},
-        {"huge sizes cannot overflow", fourByTwo, 0x7FFFFFFF, 0x7FFFFFFF},
-        {"a source without pixels", {0, 3, {}}, 4, 2},
-        {"one row", {4, 1, {0, 5, 0, 7}}, 4, 1},
+        {"index 0 keeps the destination, every other index is drawn", {4, 2, {0, 5, 0, 7, 255, 9, 0, 3}}},
+        {"clipped at the destination's right and bottom", {7, 4, std::vector<uint8_t>(28, 9)}},
+        {"a source without pixels", {0, 3, {}}},
+        {"a source without rows", {4, 0, {}}},
+        {"one row", {4, 1, {0, 5, 0, 7}}},
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.context);
         Image* from = hostImageOf(c.source);
         Image* to = hostImageOf(destination);
-        drawImage(to, from, c.width, c.height);
+        drawImage(to, from);
         Raster expected = destination;
-        drawModel(expected, 0, 0, c.source, 0, 0, std::max(c.width, 0), std::max(c.height, 0), 0);
+        drawModel(expected, 0, 0, c.source, 0, 0, c.source.width, c.source.height, 0);
         EXPECT_EQ(standIn::pixels(to), expected.pixels) << "the destination as the pixel model leaves it";
         EXPECT_EQ(standIn::pixels(from), c.source.pixels) << "the source is only read";
     }
     Image* from = hostImageOf({4, 1, {0, 5, 0, 7}});
     Image* to = hostImageOf({4, 1, {1, 1, 1, 1}});
-    drawImage(to, from, 4, 1);
+    drawImage(to, from);
     EXPECT_EQ(standIn::pixels(to), (std::vector<uint8_t>{1, 5, 1, 7})) << "(0,5,0,7) over (1,1,1,1)";
 }
 
 TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomSizes) {
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> size(0, 40), span(-2, 44), index(0, 3);
+    std::uniform_int_distribution<int> size(0, 40), index(0, 3);
     for (int round = 0; round < 600; ++round) {
         const int32_t sourceWidth = size(random), sourceHeight = size(random) % 7;
         const int32_t destinationWidth = size(random), destinationHeight = size(random) % 7;
@@ -91,15 +84,12 @@ TEST_F(ImageOpsTest, drawImageMatchesThePixelByPixelReferenceOnRandomSizes) {
         Raster expected{destinationWidth, destinationHeight, std::vector<uint8_t>(destinationWidth * destinationHeight)};
         for (uint8_t& p : source.pixels) p = static_cast<uint8_t>(index(random) == 0 ? 0 : random());
         for (uint8_t& p : expected.pixels) p = static_cast<uint8_t>(random());
-        const int32_t width = span(random), height = span(random) % 9;
-
         Image* from = hostImageOf(source);
         Image* to = hostImageOf(expected);
-        drawImage(to, from, width, height);
-        drawModel(expected, 0, 0, source, 0, 0, std::max(width, 0), std::max(height, 0), 0);
-        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << width << "x" << height << " of "
-                                          << sourceWidth << "x" << sourceHeight << " to " << destinationWidth << "x"
-                                          << destinationHeight);
+        drawImage(to, from);
+        drawModel(expected, 0, 0, source, 0, 0, sourceWidth, sourceHeight, 0);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << sourceWidth << "x" << sourceHeight
+                                          << " to " << destinationWidth << "x" << destinationHeight);
         ASSERT_EQ(standIn::pixels(to), expected.pixels) << "the pixels the model leaves";
         ASSERT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
         ASSERT_TRUE(hostSawNothingYet()) << "nothing written outside an image";

@@ -235,7 +235,7 @@ Raster randomRaster(std::mt19937& random, int32_t maxWidth, int32_t maxHeight, i
     return raster;
 }
 
-TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndexZero) {
+TEST_F(OperationDifferentialTest, drawCellEqualsClearingThenDrawingWithIndexZero) {
     std::mt19937 random(5006);
     for (int round = 0; round < 1500; ++round) {
         // Cells anywhere, partly or wholly off the sheet, larger or smaller
@@ -247,7 +247,7 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
 
         Image* from = hostImageOf(sheet);
         Image* to = hostImageOf(expected);
-        clearAndDraw(to, from, cellX, cellY, width, height);
+        drawCell(to, from, Cell{cellX, cellY, width, height}, false);
         std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
         drawModel(expected, 0, 0, sheet, cellX, cellY, std::max(width, 0), std::max(height, 0), 0);
 
@@ -263,12 +263,12 @@ TEST_F(OperationDifferentialTest, clearAndDrawEqualsClearingThenDrawingWithIndex
 
     // Into itself: clearing first leaves nothing but zeros to draw.
     Image* image = hostImageOf(randomRaster(random, 20, 4, 0, 0));
-    clearAndDraw(image, image, 0, 0, image->width, image->height);
+    drawCell(image, image, Cell{0, 0, image->width, image->height}, false);
     EXPECT_EQ(standIn::pixels(image), std::vector<uint8_t>(size_t(image->width) * image->height, 0))
         << "an image drawn into itself after clearing";
 }
 
-TEST_F(OperationDifferentialTest, clearAndDrawMirroredShowsTheCellMirroredWithinTheFrame) {
+TEST_F(OperationDifferentialTest, drawCellMirroredShowsTheCellMirroredWithinTheFrame) {
     std::mt19937 random(5011);
     for (int round = 0; round < 1500; ++round) {
         // Cells anywhere, partly or wholly off the sheet on any side, larger
@@ -283,7 +283,7 @@ TEST_F(OperationDifferentialTest, clearAndDrawMirroredShowsTheCellMirroredWithin
 
         Image* from = hostImageOf(sheet);
         Image* to = hostImageOf(expected);
-        clearAndDrawMirrored(to, from, cellX, cellY, width, height);
+        drawCell(to, from, Cell{cellX, cellY, width, height}, true);
         // The model: frame pixel (x, y), index 0 outside the sheet, to
         // (width - 1 - x, y) of the cleared image where that lies inside it.
         std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
@@ -312,8 +312,8 @@ TEST_F(OperationDifferentialTest, upsideDownCopyAndTheInPlaceMirrorsTurnEveryIma
         Image* copy = upsideDownCopy(from, 7);
         EXPECT_EQ(standIn::pixels(copy), upsideDown(source.pixels, width, height)) << "upsideDownCopy";
         EXPECT_EQ(standIn::pixels(from), source.pixels) << "the source is only read";
-        turnUpsideDownInPlace(from);
-        EXPECT_EQ(standIn::pixels(from), upsideDown(source.pixels, width, height)) << "turnUpsideDownInPlace";
+        upsideDownInPlace(from);
+        EXPECT_EQ(standIn::pixels(from), upsideDown(source.pixels, width, height)) << "upsideDownInPlace";
         standIn::setPixels(from, source.pixels);
         mirrorInPlace(from);
         EXPECT_EQ(standIn::pixels(from), mirrored(source.pixels, width, height)) << "mirrorInPlace";

@@ -414,9 +414,10 @@ TEST_F(ReadersTest, numbersUpToTheCeilingGrowTheArraysAsAnyOther) {
     }
 }
 
-// The sheet readers go by parameter 0 and never look the picture up.
-void expectNoLookup() {
-    EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << "the picture is not looked up";
+// The sheet readers look the picture of parameter 0 up, once, to judge its
+// sheet against it.
+void expectOneLookup() {
+    EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << "the picture is looked up once";
 }
 
 TEST_F(ReadersTest, getFrameWritesTheColumnAndRowOfTheCellShownAndMinusOneWithoutASheet) {
@@ -449,7 +450,7 @@ TEST_F(ReadersTest, getFrameWritesTheColumnAndRowOfTheCellShownAndMinusOneWithou
             ASSERT_FALSE(comment("hvx_jump_to_frame", {1, row.jump[0], row.jump[1]})) << "jump";
         }
         expectVariableWrites("hvx_get_frame", row.numbers, row.writes);
-        expectNoLookup();
+        expectOneLookup();
     }
 
     SCOPED_TRACE("after destroy");
@@ -486,7 +487,7 @@ TEST_F(ReadersTest, getSheetSizeCountsTheSheetsColumnsAndTheRowsOfItsArtwork) {
         ASSERT_EQ(sheetTable.count(number), 1u) << "the sheet is made";
         standIn::setVariables(4);
         expectVariableWrites("hvx_get_sheet_size", {double(number), 1, 2}, {{1, row.columns}, {2, row.rows}});
-        expectNoLookup();
+        expectOneLookup();
         picture->secondaryImage = second;
         ++number;
     }
@@ -501,8 +502,8 @@ TEST_F(ReadersTest, getSheetSizeCountsTheSheetsColumnsAndTheRowsOfItsArtwork) {
     comment("hvx_destroy_sprite_sheet", {1});
     expectVariableRows({{"after destroy", "hvx_get_sheet_size", {1, 1, 2}, {{1, 0}, {2, 0}}}});
     standIn::setPictureManagerPresent(false);
-    expectVariableRows({{"with no PictureManager, by the number alone", "hvx_get_sheet_size", {2, 3, 4},
-                         {{3, 4}, {4, 1}}}});
+    expectVariableRows({{"with no PictureManager, as for no sheet", "hvx_get_sheet_size", {3, 3, 4},
+                         {{3, 0}, {4, 0}}}});
     standIn::setPictureManagerPresent(true);
 }
 
@@ -587,7 +588,7 @@ TEST_F(ReadersTest, rotationAngleSetThenReadRoundsDown) {
     }
 }
 
-TEST_F(ReadersTest, flipReadersFollowTheirStateWithoutLookingThePictureUp) {
+TEST_F(ReadersTest, flipReadersFollowTheirStateAndWhatThePictureShows) {
     standIn::addPicture(1, 4, 4, 4, 4);
     standIn::setSwitches(3);
     const auto flip = [](const char* command) { return [command] { comment(command, {1}); }; };
@@ -614,6 +615,25 @@ TEST_F(ReadersTest, flipReadersFollowTheirStateWithoutLookingThePictureUp) {
         {"number truncates to the mirrored sheet", [] {}, 1.5, 0, 0, 1},
         {"the sheet mirrored back", flip("hvx_flip_sprite_sheet"), 1, 0, 0, 0},
         {"mirrored, then the erase line", [] { comment("hvx_flip_sprite_sheet", {1}); eraseLine({1}); }, 1, 0, 0, 0},
+        {"a mirrored sheet, flipped both ways",
+         [] {
+             comment("hvx_create_sprite_sheet", {1, 2, 2});
+             comment("hvx_flip_sprite_sheet", {1});
+             comment("hvx_flip_picture", {1});
+             comment("hvx_flip_picture_vertically", {1});
+         },
+         1, 1, 1, 1},
+        {"then shown anew by the game at the same addresses",
+         [] { standIn::showNewImages(1, 2, 2, 2, 2, standIn::Order::freedFirst); }, 1, 0, 0, 0},
+        {"flipped and a sheet again",
+         [] {
+             comment("hvx_flip_picture", {1});
+             comment("hvx_create_sprite_sheet", {1, 1, 1});
+             comment("hvx_flip_sprite_sheet", {1});
+         },
+         1, 1, 0, 1},
+        {"then one slot shown anew", [] { standIn::showNewImage(1, standIn::Slot::image, 1, 1, standIn::Order::freedFirst); },
+         1, 0, 0, 0},
     };
     const struct {
         const char* command;
@@ -631,7 +651,7 @@ TEST_F(ReadersTest, flipReadersFollowTheirStateWithoutLookingThePictureUp) {
             standIn::clearCalls();
             EXPECT_FALSE(comment(reader.command, {step.pictureNumber, 3})) << reader.command << ": plugin's comment";
             EXPECT_EQ(store().switches[2], step.*reader.expected) << reader.command << ": switch 3";
-            EXPECT_EQ(standIn::callCount(Routine::findPicture), 0u) << reader.command << ": no picture lookup";
+            EXPECT_EQ(standIn::callCount(Routine::findPicture), 1u) << reader.command << ": one picture lookup";
             EXPECT_EQ(store().switchCount, 3) << reader.command << ": switch count";
         }
     }

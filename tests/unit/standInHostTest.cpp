@@ -295,7 +295,7 @@ TEST_F(StandInHostTest, guardDamageIsFound) {
         {"behind a script line's parameters",
          [] { return reinterpret_cast<uint8_t*>(standIn::makeScriptLine(erasePictureCode, {4, 5})->parameters + 2); },
          "parameters of script line"},
-        {"a routine's code", [] { return reinterpret_cast<uint8_t*>(hostRoutine::applyPalette::address); },
+        {"a routine's code", [] { return reinterpret_cast<uint8_t*>(applyPalette.address); },
          "routine applyPalette"},
         {"a fixed word", [] { return reinterpret_cast<uint8_t*>(hostAddress::imageClassReferenceWord) + 3; },
          "image class reference word"},
@@ -365,13 +365,13 @@ TEST_F(StandInHostTest, routinesReceiveRegistersAndScrambleThemOnReturn) {
         bool hasResult;
     };
     const Case cases[] = {
-        {Routine::findPicture, hostRoutine::findPicture::address, address(manager), 9, 0x1111, 2, true},
-        {Routine::resizeBuffer, hostRoutine::resizeBuffer::address, address(&store->variables), 12, 0x2222, 2, false},
-        {Routine::constructImage, hostRoutine::constructImage::address, address(imageClassReference()), 1, 0x3333, 2, true},
-        {Routine::setImageSize, hostRoutine::setImageSize::address, address(image), 3, 5, 3, false},
-        {Routine::applyPalette, hostRoutine::applyPalette::address, address(image), 0x4444, 0x5555, 1, false},
-        {Routine::refreshPicture, hostRoutine::refreshPicture::address, address(picture), 0x6666, 0x7777, 1, false},
-        {Routine::destroyImage, hostRoutine::destroyImage::address, address(image), 1, 0x8888, 2, false},
+        {Routine::findPicture, findPicture.address, address(manager), 9, 0x1111, 2, true},
+        {Routine::resizeBuffer, resizeBuffer.address, address(&store->variables), 12, 0x2222, 2, false},
+        {Routine::constructImage, constructImage.address, address(imageClassReference()), 1, 0x3333, 2, true},
+        {Routine::setImageSize, setImageSize.address, address(image), 3, 5, 3, false},
+        {Routine::applyPalette, applyPalette.address, address(image), 0x4444, 0x5555, 1, false},
+        {Routine::refreshPicture, refreshPicture.address, address(picture), 0x6666, 0x7777, 1, false},
+        {Routine::destroyImage, destroyImage.address, address(image), 1, 0x8888, 2, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(standIn::routineName(row.routine));

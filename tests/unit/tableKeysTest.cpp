@@ -69,8 +69,8 @@ std::string entriesUnder(int32_t number) {
     const auto flipped = flipTable.find(number);
     if (flipped != flipTable.end()) {
         text << "flip keeping #" << standIn::imageSerial(flipped->second.savedImage) << " and #"
-             << standIn::imageSerial(flipped->second.savedSecondaryImage) << ", mirrorings "
-             << int{flipped->second.mirrorings} << ";";
+             << standIn::imageSerial(flipped->second.savedSecondaryImage) << ", directions "
+             << int{flipped->second.directions} << ";";
     }
     return text.str();
 }
@@ -158,8 +158,8 @@ TEST_F(TableKeysTest, eachCommandFindsItsEntryUnderItsKeyAndLeavesTheOtherNumber
         {"previous frame steps the sheet under the picture's own number", {"hvx_previous_frame", {}}, Key::own, sheet},
         {"next frame in sheet steps the sheet under the picture's own number", {"hvx_next_frame_in_sheet", {}}, Key::own, sheet},
         {"previous frame in sheet steps the sheet under the picture's own number", {"hvx_previous_frame_in_sheet", {}}, Key::own, sheet},
-        {"get frame reads the sheet under the number it is given", {"hvx_get_frame", {1, 2}}, Key::given, sheet},
-        {"get sheet size reads the sheet under the number it is given", {"hvx_get_sheet_size", {1, 2}}, Key::given, sheet},
+        {"get frame reads the sheet under the picture's own number", {"hvx_get_frame", {1, 2}}, Key::own, sheet},
+        {"get sheet size reads the sheet under the picture's own number", {"hvx_get_sheet_size", {1, 2}}, Key::own, sheet},
         {"destroy drops the sheet under the number it is given", {"hvx_destroy_sprite_sheet", {}}, Key::given, sheet},
         {"the erase line drops the sheet under its number", {erasePictureLine, {}}, Key::given, sheet},
         {"the erase line undoes the flip under its number", {erasePictureLine, {}}, Key::given, flip},
@@ -168,7 +168,7 @@ TEST_F(TableKeysTest, eachCommandFindsItsEntryUnderItsKeyAndLeavesTheOtherNumber
         {"is flipped reads the flip under the number it is given", {"hvx_is_flipped", {1}}, Key::given, flip},
         {"flip sprite sheet mirrors the sheet under the picture's own number", {"hvx_flip_sprite_sheet", {}}, Key::own, sheet},
         {"flip sprite sheet again unmirrors the sheet under the picture's own number", {"hvx_flip_sprite_sheet", {}}, Key::own, mirroredSheet},
-        {"is sprite sheet flipped reads the sheet under the number it is given", {"hvx_is_sprite_sheet_flipped", {1}}, Key::given, mirroredSheet},
+        {"is sprite sheet flipped reads the sheet under the picture's own number", {"hvx_is_sprite_sheet_flipped", {1}}, Key::own, mirroredSheet},
         {"a vertical flip is entered under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, noEntry},
         {"flipping vertically again undoes the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, verticalFlip},
         {"flipping vertically adds to the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, flip},

@@ -316,6 +316,16 @@ void checkFramesByNumber() {
     check(boxes.size() == 6 && boxes[0].title == standIn::errorBoxTitle && boxes[0].style == standIn::errorBoxStyle,
           "error box title and style");
     check(store->variables[0] == -1, "hvx_get_frame_index without a sheet writes -1");
+
+    // A load without the title screen: the game shows picture 5 anew.
+    standIn::showNewImages(5, 32, 32, 32, 32, standIn::Order::freedFirst);
+    const std::vector<uint8_t> artwork = standIn::pixels(picture->image);
+    standIn::messageBoxes().clear();
+    comment("hvx_play_frames", {5, 0, 3, 0, 2});
+    comment("hvx_get_frame_index", {5, 1});
+    check(boxes.size() == 1 && boxes[0].text == standIn::playFramesWithoutSheetText && store->variables[0] == -1 &&
+              standIn::pixels(picture->image) == artwork,
+          "a sheet the game has shown anew is no sheet: the box, -1, and the new artwork untouched");
     endGroup();
 }
 
@@ -533,6 +543,184 @@ void checkMirroring() {
     endGroup();
 }
 
+// What a player sees of a picture's two slots: sizes, pixels, palettes and
+// mask flags, as one string of bytes to compare.
+std::vector<uint8_t> shownBy(const Picture* picture) {
+    std::vector<uint8_t> bytes;
+    for (const Image* image : {picture->image, picture->secondaryImage}) {
+        if (image == nullptr) continue;
+        const std::vector<uint8_t> pixels = standIn::pixels(image);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&image->width),
+                     reinterpret_cast<const uint8_t*>(&image->width) + 8);
+        bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+        bytes.insert(bytes.end(), image->palette, image->palette + sizeof image->palette);
+        bytes.push_back(image->maskFlag);
+    }
+    return bytes;
+}
+
+std::vector<int32_t> savedState(int32_t number) {
+    standIn::setVariables(15);
+    comment("hvx_save_state", {double(number), 11});
+    const StateStore* store = standIn::stateStore();
+    return std::vector<int32_t>(store->variables + 10, store->variables + 15);
+}
+
+// The engine shows the picture's artwork anew: new images with the pixels,
+// palettes and mask flags of the given ones.
+void showAnew(int32_t number, const std::vector<Image*>& artwork, standIn::Order order) {
+    struct Copy {
+        std::vector<uint8_t> pixels, palette;
+        int32_t width, height;
+        uint8_t maskFlag;
+    };
+    std::vector<Copy> copies;
+    for (const Image* image : artwork) {
+        copies.push_back({standIn::pixels(image), std::vector<uint8_t>(image->palette, image->palette + 1024),
+                          image->width, image->height, image->maskFlag});
+    }
+    Picture* picture = standIn::showNewImages(number, copies[0].width, copies[0].height, copies[1].width,
+                                              copies[1].height, order);
+    Image* const slots[] = {picture->image, picture->secondaryImage};
+    for (int k = 0; k < 2; ++k) {
+        standIn::setPixels(slots[k], copies[k].pixels);
+        std::copy(copies[k].palette.begin(), copies[k].palette.end(), slots[k]->palette);
+        slots[k]->maskFlag = copies[k].maskFlag;
+    }
+}
+
+void checkStateThatLasts() {
+    startGroup("state that lasts");
+    const struct {
+        const char* context;
+        bool titleScreen;
+        int order;  // 0: nothing shown anew, 1: freed first, 2: made first
+    } afters[] = {{"after nothing", false, 0},
+                  {"after the title screen and the picture shown anew", true, 2},
+                  {"after a load without the title screen, freed first", false, 1},
+                  {"after a load without the title screen, made first", false, 2}};
+    for (const auto& after : afters) {
+        for (const bool sheet : {true, false}) {
+            const std::string context = std::string(sheet ? "a mirrored sheet at (2, 1), " : "flipped both ways, ") +
+                                        after.context;
+            standIn::reset();
+            loadFreshPlugin();
+            Picture* picture = standIn::addPicture(1, 128, 64, 128, 64);
+            // A second picture of the same artwork, never touched: what the engine shows again.
+            Picture* artwork = standIn::addPicture(2, 128, 64, 128, 64);
+            standIn::setPixels(artwork->image, standIn::pixels(picture->image));
+            standIn::setPixels(artwork->secondaryImage, standIn::pixels(picture->secondaryImage));
+            std::copy(picture->image->palette, picture->image->palette + 1024, artwork->image->palette);
+            std::copy(picture->secondaryImage->palette, picture->secondaryImage->palette + 1024,
+                      artwork->secondaryImage->palette);
+            if (sheet) {
+                comment("hvx_create_sprite_sheet", {1, 32, 32});
+                comment("hvx_jump_to_frame", {1, 2, 1});
+                comment("hvx_flip_sprite_sheet", {1});
+            } else {
+                comment("hvx_flip_picture_vertically", {1});
+                comment("hvx_flip_picture", {1});
+            }
+            const std::vector<uint8_t> shown = shownBy(picture);
+            const std::vector<int32_t> state = savedState(1);
+            check(state == (sheet ? std::vector<int32_t>{32, 32, 2, 1, 1} : std::vector<int32_t>{0, 0, -1, -1, 6}),
+                  context + ": the five numbers saved");
+            if (after.titleScreen) plugin.onInitTitleScreen();
+            if (after.order != 0) {
+                showAnew(1, {artwork->image, artwork->secondaryImage},
+                         after.order == 1 ? standIn::Order::freedFirst : standIn::Order::madeFirst);
+            }
+            const Image* const game[] = {picture->image, picture->secondaryImage};
+            standIn::clearCalls();
+            comment("hvx_restore_state", {1, 11});
+            check(shownBy(picture) == shown, context + ": restore shows what was saved");
+            check(standIn::isLiveImage(game[0]) && standIn::isLiveImage(game[1]), context + ": no game image freed");
+            if (after.order == 0) check(standIn::calls().size() == 1, context + ": nothing to change, one lookup");
+            check(savedState(1) == state, context + ": saved again, the same numbers");
+            check(standIn::messageBoxes().empty(), context + ": no box");
+            endGroup();
+        }
+    }
+
+    // A sheet made after the game showed a new image in one slot, at the
+    // copy's address: the next flip frees only the images it kept.
+    for (const standIn::Slot slot : {standIn::Slot::image, standIn::Slot::secondaryImage}) {
+        standIn::reset();
+        loadFreshPlugin();
+        Picture* picture = standIn::addPicture(3, 4, 4, 4, 4);
+        Image* const kept[] = {picture->image, picture->secondaryImage};
+        comment("hvx_flip_picture", {3});
+        standIn::showNewImage(3, slot, 4, 4, standIn::Order::freedFirst);
+        comment("hvx_create_sprite_sheet", {3, 2, 2});
+        Image* const shown[] = {picture->image, picture->secondaryImage};
+        standIn::clearCalls();
+        comment("hvx_flip_picture", {3});
+        const auto destroyed = standIn::callsTo(Routine::destroyImage);
+        const std::string which = slot == standIn::Slot::image ? "first" : "second";
+        check(destroyed.size() == 2 && destroyed[0].arguments[0] == standIn::address(kept[0]) &&
+                  destroyed[1].arguments[0] == standIn::address(kept[1]),
+              "one slot shown anew (" + which + "), a sheet made: the next flip frees only the kept images");
+        check(standIn::isLiveImage(shown[0]) && standIn::isLiveImage(shown[1]),
+              "one slot shown anew (" + which + "): the picture's images stay");
+        endGroup();
+    }
+
+    // Transparency turned off is the one difference: not the copies.
+    standIn::reset();
+    loadFreshPlugin();
+    Picture* masked = standIn::addPicture(4, 4, 2, 4, 2);
+    masked->maskFlag = 1;
+    for (Image* image : {masked->image, masked->secondaryImage}) {
+        standIn::setPixels(image, {1, 2, 2, 1, 3, 4, 4, 3});
+        image->maskFlag = 1;
+        std::fill(image->palette, image->palette + 1024, uint8_t{7});
+    }
+    comment("hvx_flip_picture", {4});
+    standIn::showNewImages(4, 4, 2, 4, 2, standIn::Order::freedFirst);
+    for (Image* image : {masked->image, masked->secondaryImage}) {
+        standIn::setPixels(image, {1, 2, 2, 1, 3, 4, 4, 3});
+        image->maskFlag = 0;
+        std::fill(image->palette, image->palette + 1024, uint8_t{7});
+    }
+    Image* const game[] = {masked->image, masked->secondaryImage};
+    comment("hvx_flip_picture", {4});
+    check(standIn::isLiveImage(game[0]) && standIn::isLiveImage(game[1]) && masked->image->maskFlag == 1,
+          "artwork shown again with transparency off is flipped as new, not taken for the copies");
+
+    // A kept image the game shows again is the picture's: never freed.
+    Picture* cached = standIn::addPicture(5, 4, 4, 4, 4);
+    Image* const keptImage = cached->image;
+    comment("hvx_flip_picture", {5});
+    standIn::showImageAgain(5, standIn::Slot::image, keptImage);
+    eraseLine({5});
+    check(standIn::isLiveImage(keptImage) && cached->image == keptImage,
+          "a kept image the game shows again survives the erase line");
+
+    // The value forms, and the frame size ceiling.
+    Picture* plain = standIn::addPicture(6, 4, 4, 4, 4);
+    Image* const own = plain->image;
+    comment("hvx_set_flipped", {6, 1});
+    const Image* const copy = plain->image;
+    comment("hvx_set_flipped", {6, 1});
+    check(plain->image == copy && copy != own, "set flipped twice: mirrored once");
+    comment("hvx_set_flipped_vertically", {6, 0});
+    comment("hvx_set_flipped", {6, 0});
+    check(plain->image == own, "set flipped 0: the own images back");
+    comment("hvx_create_sprite_sheet", {6, 2, 2});
+    comment("hvx_set_sprite_sheet_flipped", {6, 1});
+    standIn::clearCalls();
+    comment("hvx_set_sprite_sheet_flipped", {6, 1});
+    check(standIn::calls().size() == 1, "set sprite sheet flipped when it already is: no redraw");
+    standIn::addPicture(7, 0, 0, 0, 0);
+    standIn::messageBoxes().clear();
+    standIn::clearCalls();
+    comment("hvx_create_sprite_sheet", {7, 40000, 40000});
+    check(standIn::messageBoxes().size() == 1 && standIn::messageBoxes()[0].text == standIn::badResolutionText &&
+              standIn::callCount(Routine::constructImage) == 0,
+          "a frame of 40000 x 40000 on a picture 0 pixels wide: the box, no image asked for");
+    endGroup();
+}
+
 void checkUnloadLeavesImages() {
     startGroup("unload");
     standIn::addPicture(2, 8, 8, 8, 8);
@@ -560,6 +748,7 @@ int main(int argc, char** argv) {
     checkEffects();
     checkFlipping();
     checkMirroring();
+    checkStateThatLasts();
     checkUnloadLeavesImages();
     return checks::finish();
 }

@@ -573,6 +573,9 @@ std::vector<Goal> goals() {
          {"hvx_next_frame mirrored/64x64", "hvx_next_frame mirrored/640x480"}, "hvx_next_frame", 1.3},
         {"dispatch: a name not starting with hvx_ at most 5x a plain call", {"dispatch/foreign"}, "plain call", 5.0},
         {"dispatch: any other name at most 25x a plain call", lookups, "plain call", 25.0},
+        // Frames by number.
+        {"hvx_play_frames at 64x64 and 640x480 at most 1.2x hvx_next_frame",
+         {"hvx_play_frames/64x64", "hvx_play_frames/640x480"}, "hvx_next_frame", 1.2},
     };
 }
 
@@ -660,6 +663,25 @@ bool printTables(const std::vector<Medians>& rounds) {
     return allMet;
 }
 
+// ------------------------------------------------------------ frames by number
+
+// A step of "hvx_play_frames" looping over the four frames of the sheets that
+// addFrameCases made (picture k + 1 for frame size k), beside "hvx_next_frame"
+// on the same sheet, which walks the same four cells. The step also writes
+// its switch, as every loop step does.
+void addFramesByNumberCases() {
+    standIn::setSwitches(1);
+    int32_t number = 1;
+    for (const Size size : frameSizes) {
+        const std::string name = "hvx_play_frames/" + sizeName(size);
+        addVariant(name, "kernel",
+                   stepVariant(standIn::makeComment("hvx_play_frames", {double(number), 0, 3, 0, 1})));
+        addVariant(name, "hvx_next_frame", stepVariant(standIn::makeComment("hvx_next_frame", {double(number)})));
+        cases.push_back({name, "hvx_next_frame"});
+        ++number;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -680,6 +702,7 @@ int main(int argc, char** argv) {
     addInPlaceCases(random);
     addFrameCases(random);
     addDispatchCases();
+    addFramesByNumberCases();
 
     const int roundCount = 3;
     std::vector<Medians> rounds;

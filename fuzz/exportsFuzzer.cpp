@@ -77,6 +77,11 @@ enum class Kind {
     sheetSet,        // a sheet flip, when whether the sheet plays mirrored differs from slot 1
     stateSave,       // writes the picture's state into the five variables from slot 1 on
     stateRestore,    // flips, makes a sheet, jumps and mirrors it, as the five variables from slot 1 say
+    // Frames by number: each checked against a model of the frame index,
+    // the wraps and the play modes of its own (before runComment).
+    frameIndexReader,  // writes the index of the frame shown into the variable its slot 1 names
+    frameJump,         // shows the frame of an index (wrapped): slot 1, or the variable slot 1 names
+    framePlay,         // one step of playing frames slot 1 to slot 2 in mode slot 3, switch slot 4
 };
 
 // Which state a switch reader reports.
@@ -100,6 +105,7 @@ struct Model {
     Reports reports = Reports::mirrored;  // switchReader
     uint8_t direction = 0;                // flip: mirrorFlip or upsideDownFlip
     Frame frame = Frame::bySize;          // sheetCreation
+    bool fromVariable = false;            // frameJump: the index is read from a variable
 };
 
 constexpr Model setter(Field first, Field second = {}) { return {Kind::setter, {first, second}}; }
@@ -116,6 +122,11 @@ constexpr Model setFlip(uint8_t direction) { return {Kind::setFlip, {}, 0, {}, d
 constexpr Model sheetSet() { return {Kind::sheetSet}; }
 constexpr Model stateSave() { return {Kind::stateSave, {}, 5}; }
 constexpr Model stateRestore() { return {Kind::stateRestore, {}, 5}; }
+constexpr Model frameIndexReader() { return {Kind::frameIndexReader}; }
+constexpr Model frameJump(bool fromVariable) {
+    return {Kind::frameJump, {}, 0, {}, 0, Frame::bySize, fromVariable};
+}
+constexpr Model framePlay() { return {Kind::framePlay}; }
 
 struct CommandModel {
     std::string_view name;
@@ -160,6 +171,11 @@ constexpr CommandModel models[] = {
     {"hvx_set_sprite_sheet_flipped", sheetSet()},
     {"hvx_save_state", stateSave()},
     {"hvx_restore_state", stateRestore()},
+    // Frames by number.
+    {"hvx_get_frame_index", frameIndexReader()},
+    {"hvx_jump_to_frame_index", frameJump(false)},
+    {"hvx_jump_to_frame_from_variable", frameJump(true)},
+    {"hvx_play_frames", framePlay()},
 };
 
 constexpr int rowsNamed(std::string_view name) {
@@ -890,6 +906,176 @@ void expectRestore(int32_t key, int32_t sheetKey, bool sheetCurrent, const Sprit
     }
 }
 
+// --- Frames by number, as the harness counts them: from the sheet as it was
+// before the call and the artwork height recorded when it was made, in 64
+// bits so that no cell of an odd sheet overflows here.
+
+struct FrameGrid {
+    int64_t columns, rows, count;
+};
+
+FrameGrid frameGridOf(const SpriteSheet& sheet, int64_t artworkHeight) {
+    const int64_t columns = sheet.sheetImage->width / sheet.frameWidth;
+    const int64_t rows = (artworkHeight + sheet.frameHeight - 1) / sheet.frameHeight;
+    return {columns, rows, columns * rows};
+}
+
+int64_t floorQuotient(int64_t value, int64_t divisor) {
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// The index of the cell shown, by its floor column and row; -1 off the grid.
+int64_t frameShown(const SpriteSheet& sheet, const FrameGrid& grid) {
+    const int64_t column = floorQuotient(sheet.cellX, sheet.frameWidth);
+    const int64_t row = floorQuotient(sheet.cellY, sheet.frameHeight);
+    if (column < 0 || column >= grid.columns || row < 0 || row >= grid.rows) return -1;
+    return row * grid.columns + column;
+}
+
+int64_t wrappedFrame(int64_t index, int64_t count) {
+    return ((index % count) + count) % count;
+}
+
+// A variable's or switch's value as the host holds it before the call:
+// 0 (OFF) where the number names none.
+int32_t variableBefore(int32_t number) {
+    const StateStore* store = standIn::stateStore();
+    if (!hostHoldsStore() || number < 1 || number > store->variableCount) return 0;
+    return store->variables[number - 1];
+}
+
+bool switchBefore(int32_t number) {
+    const StateStore* store = standIn::stateStore();
+    if (!hostHoldsStore() || number < 1 || number > store->switchCount) return false;
+    return store->switches[number - 1] != 0;
+}
+
+// One step of playing first to last (wrapped) in mode 0, 1 or 2 from the
+// frame shown: the frame it shows and the switch it writes (-1: none).
+struct ExpectedPlay {
+    int64_t frame;
+    int write;
+};
+
+ExpectedPlay expectedPlay(int64_t shown, int64_t first, int64_t last, int32_t mode, bool switchOn) {
+    const int64_t low = std::min(first, last), high = std::max(first, last);
+    const int64_t toward = last > first ? 1 : last < first ? -1 : 0;
+    if (shown < low || shown > high) return {first, mode == 1 && first == last ? 1 : 0};
+    if (mode == 0) return shown == last ? ExpectedPlay{first, 1} : ExpectedPlay{shown + toward, 0};
+    if (mode == 1) {
+        const int64_t frame = shown == last ? last : shown + toward;
+        return {frame, frame == last ? 1 : 0};
+    }
+    if (first == last) return {first, 0};
+    if (shown == last) return {shown - toward, 1};
+    if (shown == first) return {shown + toward, 0};
+    return {switchOn ? shown - toward : shown + toward, -1};
+}
+
+// What a frames-by-number command must do, worked out before the call.
+struct FrameExpectation {
+    bool checked = false;     // a current sheet, every check passed: the cell is known
+    bool moves = false;       // the sheet has frames: the cell goes to `frame`
+    int64_t frame = -1;
+    int write = -1;           // framePlay: the switch value written, -1 none
+    int64_t indexRead = -1;   // frameIndexReader
+};
+
+// The box the command must show (empty: none), the allowance it gets, and
+// what it must leave. `sheet` is the picture's current sheet, null for none
+// (a stale sheet is none), with the artwork height recorded at its making.
+FrameExpectation expectFrames(const Model& model, const ParsedComment* record, const Picture* picture,
+                              const SpriteSheet* sheet, int64_t artworkHeight, Allowance& allowed) {
+    FrameExpectation expected;
+    const auto slot = [&](int k) { return integerParameter(record, k); };
+    // Finding a stale sheet drops it, freeing its image.
+    allowed.mayFree = true;
+    FrameGrid grid{0, 0, 0};
+    int64_t shown = -1;
+    if (sheet != nullptr) {
+        grid = frameGridOf(*sheet, artworkHeight);
+        shown = frameShown(*sheet, grid);
+    }
+    if (model.kind == Kind::frameIndexReader) {
+        allowed.box = tooLargeBox(record, 1, 1, false);
+        if (hostHoldsStore() && allowed.box.empty() && slot(1) >= 1) allowed.variables.insert(slot(1));
+        expected.indexRead = shown;
+        return expected;
+    }
+    if (picture == nullptr) return expected;
+    if (sheet == nullptr) {
+        allowed.box = model.kind == Kind::framePlay ? standIn::playFramesWithoutSheetText
+                                                     : standIn::jumpToFrameIndexWithoutSheetText;
+        return expected;
+    }
+    if (model.kind == Kind::frameJump) {
+        if (model.fromVariable && slot(1) > standIn::stateNumberCeiling) {
+            allowed.box = standIn::variableTooLargeText(slot(1));
+            return expected;
+        }
+        const int64_t index = model.fromVariable ? variableBefore(slot(1)) : slot(1);
+        expected.checked = allowed.drawsImage = true;
+        expected.moves = grid.count > 0;
+        if (expected.moves) expected.frame = wrappedFrame(index, grid.count);
+        return expected;
+    }
+    const int32_t mode = slot(3);
+    if (mode < 0 || mode > 2) {
+        allowed.box = standIn::unknownPlayModeText(mode);
+        return expected;
+    }
+    if (slot(4) > standIn::stateNumberCeiling) {
+        allowed.box = standIn::switchTooLargeText(slot(4));
+        return expected;
+    }
+    expected.checked = allowed.drawsImage = true;
+    expected.moves = grid.count > 0;
+    if (!expected.moves) return expected;
+    const ExpectedPlay play = expectedPlay(shown, wrappedFrame(slot(1), grid.count),
+                                           wrappedFrame(slot(2), grid.count), mode, switchBefore(slot(4)));
+    expected.frame = play.frame;
+    expected.write = play.write;
+    if (play.write >= 0 && hostHoldsStore() && slot(4) >= 1) allowed.switchNumber = slot(4);
+    return expected;
+}
+
+// After the call: the cell is the expected frame's, the switch and the
+// variable hold what the model says.
+void checkFrames(const Model& model, const Picture* picture, const FrameExpectation& expected,
+                 const SpriteSheet& before, const Allowance& allowed) {
+    const StateStore* store = standIn::stateStore();
+    if (model.kind == Kind::frameIndexReader) {
+        if (!allowed.variables.empty()) {
+            require(store->variables[*allowed.variables.begin() - 1] == expected.indexRead,
+                    "hvx_get_frame_index wrote another index than the frame shown");
+        }
+        return;
+    }
+    if (picture == nullptr) return;
+    const auto entry = sheetTable.find(picture->number);
+    if (!expected.checked) {
+        require(entry == sheetTable.end() ||
+                    (entry->second.cellX == before.cellX && entry->second.cellY == before.cellY),
+                "a refused frame command moved the cell");
+        return;
+    }
+    require(entry != sheetTable.end(), "a frame command lost its sheet");
+    const SpriteSheet& sheet = entry->second;
+    if (expected.moves) {
+        const int64_t columns = sheet.sheetImage->width / sheet.frameWidth;
+        require(sheet.cellX == expected.frame % columns * sheet.frameWidth &&
+                    sheet.cellY == expected.frame / columns * sheet.frameHeight,
+                "a frame command showed another frame than its index, wrapped, or its mode says");
+    } else {
+        require(sheet.cellX == before.cellX && sheet.cellY == before.cellY,
+                "a frame command moved the cell of a sheet without frames");
+    }
+    if (allowed.switchNumber > 0) {
+        require(store->switches[allowed.switchNumber - 1] == expected.write,
+                "hvx_play_frames set its switch otherwise than its mode says");
+    }
+}
+
 void runComment(FuzzedDataProvider& data) {
     int command = notACommand;
     const std::string name = commentName(data, command);
@@ -905,6 +1091,14 @@ void runComment(FuzzedDataProvider& data) {
             numbers[1] = toInt32(numbers[1]) % largestGrowth + 1;
             numbers[2] = toInt32(numbers[2]) % largestGrowth + 1;
         }
+    }
+    // Frames by number: a step of playing frames mostly gets all its slots,
+    // a mode it knows and a switch the store may hold, so that the model's
+    // steps are reached and not only its boxes.
+    if (model.kind == Kind::framePlay && data.ConsumeIntegralInRange(0, 3) != 0) {
+        while (numbers.size() < 5) numbers.push_back(data.ConsumeIntegralInRange(-7, 9));
+        numbers[3] = data.ConsumeIntegralInRange(0, 2);
+        numbers[4] = data.ConsumeIntegralInRange(-1, 14);
     }
     ParsedComment* record = standIn::makeComment(name, numbers);
     // Slots the comment did not fill hold the stand-in's pattern; the readers
@@ -1015,6 +1209,20 @@ void runComment(FuzzedDataProvider& data) {
             allowed.imageSlots = allowed.mayCreate = allowed.turnsCopies = true;
             allowed.drawsImage = allowed.resizesImages = allowed.mayShowBox = true;
             break;
+        // Frames by number: the allowance follows from the model's expectation.
+        case Kind::frameIndexReader:
+        case Kind::frameJump:
+        case Kind::framePlay:
+            break;
+    }
+    const bool framesByNumber = model.kind == Kind::frameIndexReader || model.kind == Kind::frameJump ||
+                                model.kind == Kind::framePlay;
+    FrameExpectation framesExpected;
+    if (framesByNumber) {
+        const SpriteSheet* current = sheetCurrent ? &sheetTable.at(sheetKey) : nullptr;
+        const auto recorded = scene.artworkHeights.find(sheetKey);
+        require(current == nullptr || recorded != scene.artworkHeights.end(), "a sheet that no creation made");
+        framesExpected = expectFrames(model, record, picture, current, current ? recorded->second : 0, allowed);
     }
     bool answer = true;
     const ParsedComment handed = *record;
@@ -1077,6 +1285,12 @@ void runComment(FuzzedDataProvider& data) {
         case Kind::sheetSet:
             dropStaleSheet();
             break;
+        // Frames by number.
+        case Kind::frameIndexReader:
+        case Kind::frameJump:
+        case Kind::framePlay:
+            if (found) dropStaleSheet();
+            break;
         default: break;
     }
     if (model.kind == Kind::switchReader && allowed.switchNumber > 0) {
@@ -1137,6 +1351,8 @@ void runComment(FuzzedDataProvider& data) {
         require(recorded != scene.artworkHeights.end(), "a sheet that no creation made");
         checkCellOnArtwork(sheetTable.at(sheetKey), recorded->second);
     }
+    // Frames by number.
+    if (framesByNumber) checkFrames(model, picture, framesExpected, sheetBeforeCall, allowed);
     checkModels();
 }
 

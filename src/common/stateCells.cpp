@@ -27,33 +27,13 @@ Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
     return elements[number - 1];
 }
 
-// The box for a number past the ceiling: the text's start, then the number
-// in plain digits. Made on the stack; a box must not depend on the heap.
-void showTooLarge(const char* start, int32_t number) {
-    char text[64];
-    size_t length = 0;
-    while (start[length] != '\0') {
-        text[length] = start[length];
-        ++length;
-    }
-    char digits[12];
-    size_t count = 0;
-    // Only numbers above the ceiling come here, so the number is positive.
-    for (uint32_t rest = static_cast<uint32_t>(number); rest != 0; rest /= 10) {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-    }
-    while (count > 0) text[length++] = digits[--count];
-    text[length] = '\0';
-    showPluginError(text);
-}
-
 }  // namespace
 
 bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
     for (int slot = first; slot <= last; ++slot) {
         const int32_t number = integerParameter(comment, slot);
         if (number > largestStateNumber) {
-            showTooLarge("Variable number too large: ", number);
+            showPluginErrorWithNumber("Variable number too large: ", number);
             return false;
         }
     }
@@ -66,20 +46,25 @@ bool variableRunFits(int32_t first, int32_t count) {
         // number shown fits an int32.
         const int64_t number = int64_t{first} + k;
         if (number > largestStateNumber) {
-            showTooLarge("Variable number too large: ", static_cast<int32_t>(number));
+            showPluginErrorWithNumber("Variable number too large: ", static_cast<int32_t>(number));
             return false;
         }
     }
     return true;
 }
 
-void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
+bool switchSlotFits(const ParsedComment* comment, int slot) {
     const int32_t number = integerParameter(comment, slot);
     if (number > largestStateNumber) {
-        showTooLarge("Switch number too large: ", number);
-        return;
+        showPluginErrorWithNumber("Switch number too large: ", number);
+        return false;
     }
-    switchCell(number) = on ? 1 : 0;
+    return true;
+}
+
+void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {
+    if (!switchSlotFits(comment, slot)) return;
+    switchCell(integerParameter(comment, slot)) = on ? 1 : 0;
 }
 
 int32_t& variableCell(int32_t number) {

@@ -21,6 +21,11 @@ bool variableSlotsFit(const ParsedComment* comment, int first, int last);
 // largestStateNumber; when one is larger, its box is shown, for the first
 // such, and the answer is false.
 bool variableRunFits(int32_t first, int32_t count);
+// Whether the switch number in a comment's slot is at most
+// largestStateNumber; when it is larger, the box "Switch number too large: N"
+// is shown and the answer is false. For a command that must refuse the
+// number before it changes anything, and may then not write the switch.
+bool switchSlotFits(const ParsedComment* comment, int slot);
 // Turns the switch named in the comment's slot on or off, unless its number
 // is above largestStateNumber: then the box "Switch number too large: N" is
 // shown and nothing is written.

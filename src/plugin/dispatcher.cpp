@@ -46,6 +46,10 @@ constexpr Command commands[] = {
     {"hvx_set_sprite_sheet_flipped", setSpriteSheetFlipped},
     {"hvx_save_state", saveState},
     {"hvx_restore_state", restoreState},
+    {"hvx_get_frame_index", getFrameIndex},
+    {"hvx_jump_to_frame_index", jumpToFrameIndex},
+    {"hvx_jump_to_frame_from_variable", jumpToFrameFromVariable},
+    {"hvx_play_frames", playFrames},
 };
 
 // Every command's name begins with it, so most of a game's comments, which

@@ -16,6 +16,14 @@ void jumpToFrame(const ParsedComment* comment);
 void nextFrameInSheet(const ParsedComment* comment);
 void previousFrameInSheet(const ParsedComment* comment);
 
+// Frames by number: the index of the frame shown into a host variable, a
+// jump to an index given or read from a variable, and one step of playing a
+// range of frames in a loop, once or back and forth.
+void getFrameIndex(const ParsedComment* comment);
+void jumpToFrameIndex(const ParsedComment* comment);
+void jumpToFrameFromVariable(const ParsedComment* comment);
+void playFrames(const ParsedComment* comment);
+
 // Turns the sheet's mirroring on or off and redraws the cell; or sets it, on
 // when parameter 1 is not 0, redrawing only when it changes.
 void flipSpriteSheet(const ParsedComment* comment);

@@ -22,6 +22,8 @@ inline constexpr const char* commandNames[] = {
     "hvx_flip_sprite_sheet",  "hvx_is_sprite_sheet_flipped", "hvx_flip_picture_vertically",
     "hvx_is_flipped_vertically", "hvx_set_flipped",       "hvx_set_flipped_vertically",
     "hvx_set_sprite_sheet_flipped", "hvx_save_state",     "hvx_restore_state",
+    "hvx_get_frame_index",    "hvx_jump_to_frame_index", "hvx_jump_to_frame_from_variable",
+    "hvx_play_frames",
 };
 
 // ScriptLine.code of the line with which the host erases a picture, written

@@ -20,6 +20,8 @@ inline constexpr const char* nextFrameInSheetWithoutSheetText =
 inline constexpr const char* previousFrameInSheetWithoutSheetText =
     "Trying to go to previous frame in sheet without a spritesheet!";
 inline constexpr const char* flipFramesWithoutSheetText = "Trying to flip frames without a spritesheet!";
+inline constexpr const char* jumpToFrameIndexWithoutSheetText = "Trying to jump to frame index without a spritesheet!";
+inline constexpr const char* playFramesWithoutSheetText = "Trying to play frames without a spritesheet!";
 
 // A reader's variable or switch number above the ceiling is refused with a
 // box that ends in the number as taken (after conversion to int32), in plain
@@ -31,9 +33,14 @@ inline std::string variableTooLargeText(int32_t number) {
 inline std::string switchTooLargeText(int32_t number) {
     return "Switch number too large: " + std::to_string(number);
 }
+// "hvx_play_frames" with a mode that is not 0, 1 or 2: the mode as taken
+// (after conversion to int32), with its sign.
+inline std::string unknownPlayModeText(int32_t mode) {
+    return "Unknown play mode: " + std::to_string(mode);
+}
 
 // Every fixed text above: a box the plugin shows holds one of them or one of
-// the two texts with a number.
+// the three texts with a number.
 inline constexpr const char* errorTexts[] = {
     badResolutionText,
     nextFrameWithoutSheetText,
@@ -42,6 +49,8 @@ inline constexpr const char* errorTexts[] = {
     nextFrameInSheetWithoutSheetText,
     previousFrameInSheetWithoutSheetText,
     flipFramesWithoutSheetText,
+    jumpToFrameIndexWithoutSheetText,
+    playFramesWithoutSheetText,
 };
 
 inline constexpr const char* errorBoxTitle = "Halvox Plugin Error";

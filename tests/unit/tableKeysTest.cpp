@@ -173,6 +173,10 @@ TEST_F(TableKeysTest, eachCommandFindsItsEntryUnderItsKeyAndLeavesTheOtherNumber
         {"flipping vertically again undoes the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, verticalFlip},
         {"flipping vertically adds to the flip under the number it is given", {"hvx_flip_picture_vertically", {}}, Key::given, flip},
         {"is flipped vertically reads the flip under the number it is given", {"hvx_is_flipped_vertically", {1}}, Key::given, verticalFlip},
+        {"get frame index reads the sheet under the picture's own number", {"hvx_get_frame_index", {1}}, Key::own, sheet},
+        {"jump to frame index moves the sheet under the picture's own number", {"hvx_jump_to_frame_index", {3}}, Key::own, sheet},
+        {"jump to frame from variable moves the sheet under the picture's own number", {"hvx_jump_to_frame_from_variable", {1}}, Key::own, sheet},
+        {"play frames steps the sheet under the picture's own number", {"hvx_play_frames", {0, 3, 0, 1}}, Key::own, sheet},
     };
     for (const KeyCase& row : cases) {
         SCOPED_TRACE(row.context);

@@ -229,6 +229,106 @@ void checkPlayingFromEvents() {
     endGroup();
 }
 
+void checkFramesByNumber() {
+    startGroup("frames by number");
+    // Two 96 x 64 images in 32 x 32 frames: 3 columns and 2 rows, 6 frames.
+    Picture* picture = standIn::addPicture(5, 96, 64, 96, 64);
+    standIn::setVariables(3);
+    standIn::setSwitches(2);
+    StateStore* store = standIn::stateStore();
+    check(comment("hvx_create_sprite_sheet", {5, 32, 32}) == false, "the sheet is made");
+    const Image* sheet = lastMadeImage();
+    if (!sheet || sheet->width != 96 || sheet->height != 128) {
+        check(false, "a 96 x 128 sheet");
+        return endGroup();
+    }
+    std::vector<uint8_t> sheetPixels(96 * 128);
+    for (size_t i = 0; i < sheetPixels.size(); ++i) sheetPixels[i] = static_cast<uint8_t>(1 + i % 251);
+    standIn::setPixels(const_cast<Image*>(sheet), sheetPixels);
+    const auto shows = [&](int32_t frame, bool mirrored = false) {
+        std::vector<uint8_t> cell = cellOf(sheetPixels, 96, frame % 3 * 32, frame / 3 * 32, 32, 32);
+        if (mirrored) {
+            for (size_t row = 0; row < 32; ++row) std::reverse(cell.begin() + row * 32, cell.begin() + row * 32 + 32);
+        }
+        return standIn::pixels(picture->image) == cell;
+    };
+    const auto frameIndex = [&] {
+        store->variables[0] = 99;
+        comment("hvx_get_frame_index", {5, 1});
+        return store->variables[0];
+    };
+
+    check(comment("hvx_get_frame_index", {5, 1}) == false && store->variables[0] == 0,
+          "hvx_get_frame_index is the plugin's command: a new sheet shows frame 0");
+    check(comment("hvx_jump_to_frame_index", {5, -1}) == false && shows(5) && frameIndex() == 5,
+          "hvx_jump_to_frame_index -1 shows the last frame, index 5");
+    check(comment("hvx_jump_to_frame_index", {5, 2147483647.0}) == false && shows(1),
+          "2147483647 is frame 1 of 6");
+    store->variables[1] = 10;
+    check(comment("hvx_jump_to_frame_from_variable", {5, 2}) == false && shows(4) && frameIndex() == 4,
+          "hvx_jump_to_frame_from_variable: a variable holding 10 gives frame 4");
+    comment("hvx_jump_to_frame_from_variable", {5, 9});
+    check(shows(0) && store->variableCount == 3, "a variable beyond the count reads 0 and grows nothing");
+    comment("hvx_jump_to_frame", {5, 1, 2});
+    check(frameIndex() == -1, "a cell below the artwork's rows has no index");
+
+    const struct {
+        double first, last, mode;
+        std::vector<int32_t> frames;
+        std::vector<uint8_t> switches;
+        const char* what;
+    } plays[] = {
+        {0, 2, 0, {0, 1, 2, 0}, {0, 0, 0, 1}, "loop: a fresh start, then round, ON when last goes to first"},
+        {4, 2, 1, {4, 3, 2, 2}, {0, 0, 1, 1}, "once, downwards: ON at last, where it stays"},
+        {0, 3, 2, {0, 1, 2, 3, 2, 1, 0, 1}, {0, 0, 0, 0, 1, 1, 1, 0}, "back and forth: 0 1 2 3 2 1 0 1"},
+    };
+    for (const auto& play : plays) {
+        comment("hvx_jump_to_frame_index", {5, 5});
+        bool ok = true;
+        for (size_t k = 0; k < play.frames.size(); ++k) {
+            ok = ok && comment("hvx_play_frames", {5, play.first, play.last, play.mode, 2}) == false &&
+                 shows(play.frames[k]) && store->switches[1] == play.switches[k];
+        }
+        check(ok, std::string("hvx_play_frames ") + play.what);
+    }
+    comment("hvx_flip_sprite_sheet", {5});
+    comment("hvx_play_frames", {5, 0, 3, 0, 2});
+    check(shows(2, true), "a mirrored sheet plays mirrored");
+    check(standIn::messageBoxes().empty(), "no box while the picture has its sheet");
+
+    comment("hvx_play_frames", {5, 0, 3, -1, 1e7});
+    comment("hvx_play_frames", {5, 0, 3, 1, 1e7});
+    comment("hvx_jump_to_frame_from_variable", {5, 2e6});
+    check(shows(2, true), "refused steps change nothing");
+    standIn::addPicture(6, 96, 64, 96, 64);
+    comment("hvx_play_frames", {6, 0, 3, 7, 1e7});
+    comment("hvx_jump_to_frame_index", {6, 1});
+    comment("hvx_jump_to_frame_from_variable", {6, 2e6});
+    comment("hvx_get_frame_index", {6, 1});
+    const auto& boxes = standIn::messageBoxes();
+    check(boxes.size() == 6 && boxes[0].text == standIn::unknownPlayModeText(-1) &&
+              boxes[1].text == standIn::switchTooLargeText(10000000) &&
+              boxes[2].text == standIn::variableTooLargeText(2000000) &&
+              boxes[3].text == standIn::playFramesWithoutSheetText &&
+              boxes[4].text == standIn::jumpToFrameIndexWithoutSheetText &&
+              boxes[5].text == standIn::jumpToFrameIndexWithoutSheetText,
+          "the boxes: mode, switch, variable, and the two without a sheet");
+    check(boxes.size() == 6 && boxes[0].title == standIn::errorBoxTitle && boxes[0].style == standIn::errorBoxStyle,
+          "error box title and style");
+    check(store->variables[0] == -1, "hvx_get_frame_index without a sheet writes -1");
+
+    // A load without the title screen: the game shows picture 5 anew.
+    standIn::showNewImages(5, 32, 32, 32, 32, standIn::Order::freedFirst);
+    const std::vector<uint8_t> artwork = standIn::pixels(picture->image);
+    standIn::messageBoxes().clear();
+    comment("hvx_play_frames", {5, 0, 3, 0, 2});
+    comment("hvx_get_frame_index", {5, 1});
+    check(boxes.size() == 1 && boxes[0].text == standIn::playFramesWithoutSheetText && store->variables[0] == -1 &&
+              standIn::pixels(picture->image) == artwork,
+          "a sheet the game has shown anew is no sheet: the box, -1, and the new artwork untouched");
+    endGroup();
+}
+
 void checkNotificationsDropSheets() {
     startGroup("erase and title screen");
     std::vector<const Image*> sheets;  // in the order 7, 2, 9, 4
@@ -643,6 +743,7 @@ int main(int argc, char** argv) {
     checkContract();
     checkSpriteSheets();
     checkPlayingFromEvents();
+    checkFramesByNumber();
     checkNotificationsDropSheets();
     checkEffects();
     checkFlipping();

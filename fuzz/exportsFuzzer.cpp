@@ -1486,8 +1486,16 @@ void hostShowsNewImages(FuzzedDataProvider& data) {
     Picture* picture = standIn::picture(number);
     if (slots >= 2) {
         const auto slot = slots == 2 ? standIn::Slot::image : standIn::Slot::secondaryImage;
-        standIn::showNewImage(number, slot, pick(data, sizePool, std::size(sizePool)),
-                              pick(data, sizePool, std::size(sizePool)), order);
+        int32_t width = pick(data, sizePool, std::size(sizePool));
+        // Over a tall second image without width, a first image keeps the
+        // scene's premise (at least 2 wide: a sheet whose pixel count
+        // overflows, refused): a sheet of 1 x 2^30 would be an image no host
+        // holds, which the stand-in reports.
+        const Image* other = picture->secondaryImage;
+        if (slot == standIn::Slot::image && other != nullptr && other->height > largestGrowth) {
+            width = std::max(width, 2);
+        }
+        standIn::showNewImage(number, slot, width, pick(data, sizePool, std::size(sizePool)), order);
     } else {
         standIn::showNewImages(number, pick(data, sizePool, std::size(sizePool)),
                                pick(data, sizePool, std::size(sizePool)), pick(data, sizePool, std::size(sizePool)),

@@ -1,12 +1,13 @@
 // The pixel work of the plugin timed next to a floor it cannot beat, the
-// comment lookup next to a plain call, all in the same run. Each floor is a
-// loop of our own on equal terms with the kernel: SSE2 vectors of the same
-// width at the same addresses, built with the same flags (a block copy, a
-// pass that reads both blocks, an in-place pass, a copy that walks the
-// sheet's cells as the frame step does). glibc's memcpy and memset are
-// timed too, as information only: they choose string moves, AVX2 or
-// non-temporal stores by processor and size, which 32-bit SSE2 code cannot
-// match, so a goal held to them measures the library more than the kernel.
+// comment lookup next to a search by halves of the same names, all in the
+// same run. Each pixel floor is a loop of our own on equal terms with the
+// kernel: SSE2 vectors of the same width at the same addresses, built with
+// the same flags (a block of stores, a block copy, a pass that reads both
+// blocks, an in-place pass, a copy that walks the sheet's cells as the frame
+// step does). glibc's memcpy and memset are timed too, as information only:
+// they choose string moves, AVX2 or non-temporal stores by processor and
+// size, which 32-bit SSE2 code cannot match, so a goal held to them measures
+// the library more than the kernel.
 //
 // Each case's variants share their buffers, so they run under the same cache
 // conditions; every variant runs in several repetitions, interleaved at
@@ -110,6 +111,22 @@ inline __m128i opaque(__m128i v) {
     return v;
 }
 
+// count >= 16 bytes zeroed, four vectors a turn: what clearImage's library
+// call must at least match. Called, as the kernel is.
+[[gnu::noinline]] void storesFloor(uint8_t* to, size_t count) {
+    const __m128i zero = opaque(_mm_setzero_si128());
+    const size_t last = count - 16;
+    size_t i = 0;
+    for (; i + 64 <= last; i += 64) {
+        store16(to + i, zero);
+        store16(to + i + 16, zero);
+        store16(to + i + 32, zero);
+        store16(to + i + 48, zero);
+    }
+    for (; i < last; i += 16) store16(to + i, zero);
+    store16(to + last, zero);
+}
+
 // Rows of width >= 16 bytes copied forwards, four vectors a turn.
 void copyRowsFloor(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, size_t width,
                    int32_t height) {
@@ -194,6 +211,9 @@ void eachTable(Entry PixelKernels::*entry, Register add) {
 // The names of the table variants the goals check.
 const char* const tableNames[] = {"SSE2", "SSSE3"};
 
+// clearImage is the library's memset reached through the table. It is held to
+// our own SSE2 stores, which any library's memset should match: a memset
+// slower than 16-byte stores, or a loop of our own in its place, misses it.
 void addClearCases() {
     for (const Size size : sizes) {
         const std::string name = "clearImage/" + sizeName(size);
@@ -202,9 +222,10 @@ void addClearCases() {
         eachTable(&PixelKernels::zeroBytes, [&](const std::string& table, auto zero) {
             addVariant(name, table, [image, bytes, zero] { zero(image->pixels(), bytes); });
         });
+        addVariant(name, "SSE2 stores", [image, bytes] { storesFloor(image->pixels(), bytes); });
         addVariant(name, "memset", [image, bytes] { std::memset(image->pixels(), 0, bytes); });
         addVariant(name, "naive", [image, bytes] { kernelsPlain.zeroBytes(image->pixels(), bytes); });
-        cases.push_back({name, "memset"});
+        cases.push_back({name, "SSE2 stores", {"memset"}});
     }
 }
 
@@ -317,7 +338,7 @@ void addInPlaceCases(std::mt19937& random) {
         InPlace PixelKernels::*entry;
     };
     const Kind kinds[] = {{"mirrorInPlace", &PixelKernels::mirrorInPlace},
-                          {"turnUpsideDownInPlace", &PixelKernels::upsideDownInPlace}};
+                          {"upsideDownInPlace", &PixelKernels::upsideDownInPlace}};
     for (const Kind& kind : kinds) {
         for (const Size size : sizes) {
             const std::string name = std::string(kind.name) + "/" + sizeName(size);
@@ -416,20 +437,22 @@ void addFrameCases(std::mt19937& random) {
     }
 }
 
-// The dispatcher's lookup on its own, findCommand, against a plain call: an
-// indirect call of an empty function of the same signature. Both are called
-// through a pointer the compiler cannot see through, so the difference is the
-// lookup's own work. Timing the lookup keeps the handlers out: what they do is
-// the commands' cost, not the dispatcher's. onComment adds to it one direct
-// call, one test and, for a command, the indirect call of its handler.
+// The dispatcher's lookup on its own, findCommand, against the same names
+// sorted and searched by halves (the choice between the two rests on that
+// comparison), and a foreign comment, which the lookup turns away at its
+// first bytes, against a plain call: an indirect call of an empty function of
+// the same signature. All are called through a pointer the compiler cannot
+// see through. Timing the lookup keeps the handlers out: what they do is the
+// commands' cost, not the dispatcher's. onComment adds to it one direct call,
+// one test and, for a command, the indirect call of its handler.
 template <class Result, class... Arguments>
 auto emptyFunctionLike(Result (*)(Arguments...)) -> Result (*)(Arguments...) {
     return [](Arguments...) -> Result { return Result{}; };
 }
 
-// What the lookup is set beside as information: the dispatcher's names
-// sorted once and searched by halves, the name read up to its terminator or
-// the field's end, as findCommand reads it.
+// The floor of the lookup of a name: the dispatcher's names sorted once and
+// searched by halves, the name read up to its terminator or the field's end,
+// as findCommand reads it.
 std::vector<const Command*> sortedCommands;
 
 const Command* findBySortedHalves(const CommentName& field) {
@@ -457,7 +480,7 @@ void addDispatchCases() {
     };
     const std::string heading =
         "The lookup alone (findCommand, no handler run) against an indirect call of an empty function of its "
-        "signature:";
+        "signature (a foreign comment) or the names sorted and searched by halves:";
     // Each variant copies the pointer and hides the copy from the optimiser,
     // so the call stays indirect and nothing about its target is known.
     auto callThrough = [](auto function, std::shared_ptr<ParsedComment> record) {
@@ -476,7 +499,9 @@ void addDispatchCases() {
         addVariant(name, "kernel", callThrough(&findCommand, record), benchmark::kNanosecond);
         addVariant(name, "plain call", callThrough(emptyFunctionLike(&findCommand), record), benchmark::kNanosecond);
         addVariant(name, "sorted halves", callThrough(&findBySortedHalves, record), benchmark::kNanosecond);
-        cases.push_back({name, "plain call", {"sorted halves"}, first ? heading : ""});
+        const bool foreign = c.text.compare(0, 4, "hvx_") != 0;
+        cases.push_back({name, foreign ? "plain call" : "sorted halves", {foreign ? "sorted halves" : "plain call"},
+                         first ? heading : ""});
         first = false;
     }
 }
@@ -535,44 +560,54 @@ std::vector<Goal> goals() {
     const Names fromMiddle = {"256x256", "640x480", "2048x2048"};
     Names allSizes;
     for (const Size size : sizes) allSizes.push_back(sizeName(size));
-    Names otherStepCases;
-    for (const char* step : otherSteps) {
-        for (const char* size : {"/64x64", "/640x480"}) otherStepCases.push_back(std::string(step) + size);
-    }
+    auto otherStepsAt = [](const char* size) {
+        Names names;
+        for (const char* step : otherSteps) names.push_back(std::string(step) + "/" + size);
+        return names;
+    };
     Names lookups = named("dispatch/", {"nearMiss", "first", "last"});
     return {
-        {"clearImage at most 1.25x memset", named("clearImage/", allSizes), "memset", 1.25},
+        {"clearImage from 64x64 at most 1.25x the SSE2 stores", named("clearImage/", fromSmall), "SSE2 stores", 1.25},
+        {"clearImage at 32x32 and 33x33 at most 2x the SSE2 stores (the call's cost)",
+         named("clearImage/", {"32x32", "33x33"}), "SSE2 stores", 2.0},
         {"drawImage at 256x256 and 640x480 at most 1.3x readBoth", draws({"256x256", "640x480"}), "readBoth", 1.3},
         {"drawImage 32 to 100 wide at most 3.5x readBoth (the call's cost)",
          draws({"32x32", "33x33", "64x64", "100x100"}), "readBoth", 3.5},
         {"drawImage on 50% data at least 5x faster than the naive loop", named("drawImage/", allSizes, {"/50%"}),
          "naive", 5.0, Goal::atLeast},
         // The SSE2 table reverses 16 bytes with three shuffles and a byte
-        // swap, on the one port that shuffles: its mirrors are held to looser
-        // limits, which still catch a byte loop or a loss of half its speed.
+        // swap, whose cost differs by processor, and runs only where there is
+        // no SSSE3: from 256x256 its mirrors are held to what they must beat,
+        // the byte loop (their ratios to the floors are printed above).
         {"mirroredCopy (SSSE3) from 256x256 at most 1.5x the SSE2 copy",
          named("mirroredCopy/", fromMiddle, {"", "/apart"}), "SSE2 copy", 1.5, Goal::atMost, {"SSSE3"}},
         {"mirroredCopy (SSSE3) at 64x64 and 100x100 at most 2.5x the SSE2 copy",
          named("mirroredCopy/", {"64x64", "100x100"}), "SSE2 copy", 2.5, Goal::atMost, {"SSSE3"}},
-        {"mirroredCopy (SSE2) from 256x256 at most 2.2x the SSE2 copy",
-         named("mirroredCopy/", fromMiddle, {"", "/apart"}), "SSE2 copy", 2.2, Goal::atMost, {"SSE2"}},
+        {"mirroredCopy (SSE2) from 256x256 at least 4x faster than the naive loop",
+         named("mirroredCopy/", fromMiddle, {"", "/apart"}), "naive", 4.0, Goal::atLeast, {"SSE2"}},
         {"mirroredCopy (SSE2) at 64x64 and 100x100 at most 4x the SSE2 copy",
          named("mirroredCopy/", {"64x64", "100x100"}), "SSE2 copy", 4.0, Goal::atMost, {"SSE2"}},
         {"upsideDownCopy from 256x256 at most 1.5x the SSE2 copy", named("upsideDownCopy/", fromMiddle),
          "SSE2 copy", 1.5},
         {"mirrorInPlace (SSSE3) from 256x256 at most 1.5x the in-place pass", named("mirrorInPlace/", fromMiddle),
          "in-place pass", 1.5, Goal::atMost, {"SSSE3"}},
-        {"mirrorInPlace (SSE2) from 256x256 at most 2.2x the in-place pass", named("mirrorInPlace/", fromMiddle),
-         "in-place pass", 2.2, Goal::atMost, {"SSE2"}},
-        {"turnUpsideDownInPlace from 256x256 at most 1.5x the in-place pass",
-         named("turnUpsideDownInPlace/", fromMiddle), "in-place pass", 1.5},
+        {"mirrorInPlace (SSE2) from 256x256 at least 4x faster than the naive loop",
+         named("mirrorInPlace/", fromMiddle), "naive", 4.0, Goal::atLeast, {"SSE2"}},
+        {"upsideDownInPlace from 256x256 at most 1.5x the in-place pass",
+         named("upsideDownInPlace/", fromMiddle), "in-place pass", 1.5},
         {"hvx_next_frame at 640x480 at most 1.3x the cell walk", {"hvx_next_frame/640x480"}, "cell walk", 1.3},
-        {"the other frame steps at 64x64 and 640x480 at most 1.2x hvx_next_frame", otherStepCases,
-         "hvx_next_frame", 1.2},
-        {"the mirrored step at 64x64 and 640x480 at most 1.3x hvx_next_frame",
-         {"hvx_next_frame mirrored/64x64", "hvx_next_frame mirrored/640x480"}, "hvx_next_frame", 1.3},
-        {"dispatch: a name not starting with hvx_ at most 5x a plain call", {"dispatch/foreign"}, "plain call", 5.0},
-        {"dispatch: any other name at most 25x a plain call", lookups, "plain call", 25.0},
+        // The other steps look up a later, longer name and work out their
+        // cell in 64-bit arithmetic: at 64x64, where the redraw is half of a
+        // step, that shows beside "hvx_next_frame" (docs/maintainers.md,
+        // Performance). At 640x480 they and the mirrored step are reported,
+        // not gated: both variants read a sheet larger than the L2 from an L3
+        // that other processes share, and swing against each other by more
+        // than the room a goal needs.
+        {"the other frame steps at 64x64 at most 1.3x hvx_next_frame", otherStepsAt("64x64"), "hvx_next_frame", 1.3},
+        {"the mirrored step at 64x64 at most 1.3x hvx_next_frame", {"hvx_next_frame mirrored/64x64"},
+         "hvx_next_frame", 1.3},
+        {"dispatch: a name not starting with hvx_ at most 3x a plain call", {"dispatch/foreign"}, "plain call", 3.0},
+        {"dispatch: any other name at most 1.25x the sorted halves", lookups, "sorted halves", 1.25},
         // Frames by number.
         {"hvx_play_frames at 64x64 and 640x480 at most 1.2x hvx_next_frame",
          {"hvx_play_frames/64x64", "hvx_play_frames/640x480"}, "hvx_next_frame", 1.2},

@@ -40,6 +40,11 @@ inline __m128i blend(__m128i source, __m128i destination) {
 // overlap the one before it; it is worked out from the row as it was, before
 // any store lands on it, so no load waits on a store and the overlapping bytes
 // get the same value twice.
+// The turn's two stores go out in address order: left to itself GCC stores
+// the second vector first, and on AMD Zen 3 unaligned stores out of address
+// order make the draw markedly slower than its floor, where in order (or
+// aligned, or on Intel) they cost nothing more (docs/maintainers.md,
+// Performance). The empty asm is a compiler barrier, no instruction.
 template <int size>
 inline void blendRow(uint8_t* to, const uint8_t* from, size_t width) {
     const size_t last = width - size;
@@ -49,6 +54,7 @@ inline void blendRow(uint8_t* to, const uint8_t* from, size_t width) {
         const __m128i a = blend(load<size>(from + i), load<size>(to + i));
         const __m128i b = blend(load<size>(from + i + size), load<size>(to + i + size));
         store<size>(to + i, a);
+        asm volatile("" ::: "memory");
         store<size>(to + i + size, b);
     }
     if (i < last) store<size>(to + i, blend(load<size>(from + i), load<size>(to + i)));

@@ -166,6 +166,192 @@ inline void zeroAroundRows(PixelBlock to, SourceRows from, Rectangle where) {
     if (total > done) std::memset(to.pixels + done, 0, total - done);
 }
 
+// The fingerprint's lanes in four registers while stripes go in (see
+// FingerprintLanes): four chains side by side, so that none waits on the
+// multiply of another.
+struct Absorber {
+    __m128i a, b, c, d;
+    const uint8_t* next;  // the first byte not absorbed yet
+
+    Absorber(const FingerprintLanes& lanes, const uint8_t* first)
+        : a(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane))),
+          b(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 8))),
+          c(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 16))),
+          d(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 24))),
+          next(first) {}
+
+    static __m128i step(__m128i lane, __m128i first, __m128i second) {
+        const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
+        return _mm_add_epi16(_mm_mullo_epi16(_mm_xor_si128(lane, first), multiplier), second);
+    }
+
+    // Every whole stripe that ends at or before end.
+    void upTo(const uint8_t* end) {
+        for (; end - next >= ptrdiff_t(fingerprintStripeBytes); next += fingerprintStripeBytes) {
+            a = step(a, load<16>(next), load<16>(next + 64));
+            b = step(b, load<16>(next + 16), load<16>(next + 80));
+            c = step(c, load<16>(next + 32), load<16>(next + 96));
+            d = step(d, load<16>(next + 48), load<16>(next + 112));
+        }
+    }
+
+    void storeInto(FingerprintLanes& lanes) const {
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane), a);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 8), b);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 16), c);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 24), d);
+    }
+
+
+    // One stripe whose eight vectors come from next(), each stored where it
+    // belongs and absorbed from its register.
+    template <class Next>
+    void storeAndAbsorb(uint8_t* to, Next& next) {
+        const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
+        __m128i v = next();
+        store<16>(to, v);
+        a = _mm_mullo_epi16(_mm_xor_si128(a, v), multiplier);
+        v = next();
+        store<16>(to + 16, v);
+        b = _mm_mullo_epi16(_mm_xor_si128(b, v), multiplier);
+        v = next();
+        store<16>(to + 32, v);
+        c = _mm_mullo_epi16(_mm_xor_si128(c, v), multiplier);
+        v = next();
+        store<16>(to + 48, v);
+        d = _mm_mullo_epi16(_mm_xor_si128(d, v), multiplier);
+        v = next();
+        store<16>(to + 64, v);
+        a = _mm_add_epi16(a, v);
+        v = next();
+        store<16>(to + 80, v);
+        b = _mm_add_epi16(b, v);
+        v = next();
+        store<16>(to + 96, v);
+        c = _mm_add_epi16(c, v);
+        v = next();
+        store<16>(to + 112, v);
+        d = _mm_add_epi16(d, v);
+    }
+};
+
+// Where the rectangle spans whole rows of a block whose rows are a whole
+// number of vectors wide, the block is written in stripe order, each vector
+// absorbed from the register it is stored from: nothing is read back. The
+// vectors of a row come from `Row`: Row::at(source, column, width) is the
+// vector for that column of a row of the rectangle.
+template <class Row>
+struct BlockVectors {
+    const uint8_t* source;  // the source row of the block's row
+    ptrdiff_t stride;
+    size_t width, column;
+    int32_t row, top, bottom;
+
+    __m128i operator()() {
+        const bool inside = row >= top && row < bottom;
+        const __m128i v = inside ? Row::at(source, column, width) : _mm_setzero_si128();
+        column += 16;
+        if (column == width) {
+            column = 0;
+            ++row;
+            if (inside) source += stride;
+        }
+        return v;
+    }
+};
+
+struct ForwardRow {
+    static __m128i at(const uint8_t* source, size_t column, size_t) { return load<16>(source + column); }
+};
+
+template <class Reverse>
+struct MirroredRow {
+    static __m128i at(const uint8_t* source, size_t column, size_t width) {
+        return Reverse::sixteen(load<16>(source + width - 16 - column));
+    }
+};
+
+// The vectors of a stripe that lies in one row: from the source row, or
+// zeros outside the rectangle.
+template <class Row>
+struct StripeInRow {
+    const uint8_t* source;
+    size_t column, width;
+    __m128i operator()() {
+        const __m128i v = Row::at(source, column, width);
+        column += 16;
+        return v;
+    }
+};
+
+struct ZeroStripe {
+    __m128i operator()() const { return _mm_setzero_si128(); }
+};
+
+template <class Row>
+inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    const size_t width = size_t(to.width);
+    const size_t total = width * size_t(to.height);
+    Absorber absorber(lanes, to.pixels);
+    BlockVectors<Row> next{from.first, from.stride, width, 0, 0, where.top, where.bottom};
+    size_t at = 0;
+    for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
+        if (next.column + fingerprintStripeBytes > width) {
+            // Across rows: vector by vector.
+            absorber.storeAndAbsorb(to.pixels + at, next);
+            continue;
+        }
+        // Within one row, the common case for rows of 128 bytes or more.
+        const bool inside = next.row >= next.top && next.row < next.bottom;
+        if (inside) {
+            StripeInRow<Row> vectors{next.source, next.column, width};
+            absorber.storeAndAbsorb(to.pixels + at, vectors);
+        } else {
+            ZeroStripe zeros;
+            absorber.storeAndAbsorb(to.pixels + at, zeros);
+        }
+        next.column += fingerprintStripeBytes;
+        if (next.column == width) {
+            next.column = 0;
+            ++next.row;
+            if (inside) next.source += next.stride;
+        }
+    }
+    for (; at < total; at += 16) store<16>(to.pixels + at, next());
+    absorber.storeInto(lanes);
+}
+
+// zeroAroundRows that absorbs each stretch of the block into the lanes as
+// soon as it is final: after each row of the rectangle, and after the last
+// zeroed stretch; or, for a rectangle of whole rows a whole number of
+// vectors wide, as wholeRowsAbsorbing writes it.
+template <void (*row)(uint8_t*, const uint8_t*, size_t), class Row>
+inline void zeroAroundRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    if (to.width <= 0 || to.height <= 0) return;
+    if (where.left == 0 && where.right == to.width && to.width % 16 == 0) {
+        wholeRowsAbsorbing<Row>(to, from, where, lanes);
+        return;
+    }
+    const size_t stride = size_t(to.width);
+    const size_t total = stride * size_t(to.height);
+    Absorber absorber(lanes, to.pixels);
+    size_t done = 0;  // bytes before this are final
+    if (where.left < where.right) {
+        const size_t columns = size_t(where.right - where.left);
+        const uint8_t* source = from.first;
+        for (int32_t r = where.top; r < where.bottom; ++r, source += from.stride) {
+            const size_t start = size_t(r) * stride + size_t(where.left);
+            if (start > done) std::memset(to.pixels + done, 0, start - done);
+            row(to.pixels + start, source, columns);
+            done = start + columns;
+            absorber.upTo(to.pixels + done);
+        }
+    }
+    if (total > done) std::memset(to.pixels + done, 0, total - done);
+    absorber.upTo(to.pixels + total);
+    absorber.storeInto(lanes);
+}
+
 template <void (*row)(uint8_t*, const uint8_t*, size_t)>
 inline void eachRowPair(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;

@@ -75,7 +75,7 @@ TEST_F(PictureEvidenceTest, aStaleRecordIsForgottenForGoodAndWritesRetakeOnlyCur
     EvidenceStamp stamp = noEvidence;
     Picture* picture = recordedPicture(stamp);
     picture->image->pixels[0] = 40;  // the plugin's write
-    retakeFirstPixels(picture, stamp);
+    retakeFirstPixels(picture, stamp, pixelFingerprint(picture->image));
     EXPECT_EQ(judgePicture(picture), stamp) << "a write of the plugin's, retaken";
 
     picture->image->pixels[1] = 41;  // the game's write

@@ -120,9 +120,14 @@ struct Words {
 };
 static_assert(sizeof(Words) == sizeof(FingerprintLanes), "the lanes read as 32-bit words");
 
-FingerprintLanes seededLanes(uint32_t first, uint32_t second) {
-    Words words;
+constexpr Words seeds = [] {
+    Words words{};
     for (int k = 0; k < wordCount; ++k) words.word[k] = prime4 + static_cast<uint32_t>(k) * prime2;
+    return words;
+}();
+
+FingerprintLanes seededLanes(uint32_t first, uint32_t second) {
+    Words words = seeds;
     words.word[0] += first;
     words.word[1] += second;
     FingerprintLanes lanes;

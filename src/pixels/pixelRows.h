@@ -169,6 +169,11 @@ inline void zeroAroundRows(PixelBlock to, SourceRows from, Rectangle where) {
 // The fingerprint's lanes in four registers while stripes go in (see
 // FingerprintLanes): four chains side by side, so that none waits on the
 // multiply of another.
+template <int k>
+struct Index {
+    static constexpr int value = k;
+};
+
 struct Absorber {
     __m128i a, b, c, d;
     const uint8_t* next;  // the first byte not absorbed yet
@@ -202,90 +207,58 @@ struct Absorber {
         store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 24), d);
     }
 
+    // One stripe whose eight vectors are Row::vector of the eight sources,
+    // each stored where it belongs and absorbed from its register, in pairs
+    // (a vector and the one 64 bytes on) so that few registers are live.
+    // source(Index<k>{}) is where vector k of the stripe comes from.
+    template <class Row, class Source>
+    void storeAndAbsorb(uint8_t* to, Source source) {
+        a = storedPair<Row>(a, to, source(Index<0>{}), source(Index<4>{}));
+        b = storedPair<Row>(b, to + 16, source(Index<1>{}), source(Index<5>{}));
+        c = storedPair<Row>(c, to + 32, source(Index<2>{}), source(Index<6>{}));
+        d = storedPair<Row>(d, to + 48, source(Index<3>{}), source(Index<7>{}));
+    }
 
-    // One stripe whose eight vectors come from next(), each stored where it
-    // belongs and absorbed from its register.
-    template <class Next>
-    void storeAndAbsorb(uint8_t* to, Next& next) {
-        const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
-        __m128i v = next();
+    template <class Row>
+    static __m128i storedPair(__m128i lane, uint8_t* to, const uint8_t* first, const uint8_t* second) {
+        const __m128i v = Row::vector(first), w = Row::vector(second);
         store<16>(to, v);
-        a = _mm_mullo_epi16(_mm_xor_si128(a, v), multiplier);
-        v = next();
-        store<16>(to + 16, v);
-        b = _mm_mullo_epi16(_mm_xor_si128(b, v), multiplier);
-        v = next();
-        store<16>(to + 32, v);
-        c = _mm_mullo_epi16(_mm_xor_si128(c, v), multiplier);
-        v = next();
-        store<16>(to + 48, v);
-        d = _mm_mullo_epi16(_mm_xor_si128(d, v), multiplier);
-        v = next();
-        store<16>(to + 64, v);
-        a = _mm_add_epi16(a, v);
-        v = next();
-        store<16>(to + 80, v);
-        b = _mm_add_epi16(b, v);
-        v = next();
-        store<16>(to + 96, v);
-        c = _mm_add_epi16(c, v);
-        v = next();
-        store<16>(to + 112, v);
-        d = _mm_add_epi16(d, v);
+        store<16>(to + 64, w);
+        return step(lane, v, w);
+    }
+
+    // A stripe of zeros.
+    void storeZerosAndAbsorb(uint8_t* to) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int k = 0; k < 8; ++k) store<16>(to + 16 * k, zero);
+        a = step(a, zero, zero);
+        b = step(b, zero, zero);
+        c = step(c, zero, zero);
+        d = step(d, zero, zero);
     }
 };
+
+// Sixteen zero bytes: the source of a vector outside the rectangle, where a
+// stripe spans rows both in it and out of it.
+alignas(16) const uint8_t zeroVector[16] = {};
 
 // Where the rectangle spans whole rows of a block whose rows are a whole
 // number of vectors wide, the block is written in stripe order, each vector
-// absorbed from the register it is stored from: nothing is read back. The
-// vectors of a row come from `Row`: Row::at(source, column, width) is the
-// vector for that column of a row of the rectangle.
-template <class Row>
-struct BlockVectors {
-    const uint8_t* source;  // the source row of the block's row
-    ptrdiff_t stride;
-    size_t width, column;
-    int32_t row, top, bottom;
-
-    __m128i operator()() {
-        const bool inside = row >= top && row < bottom;
-        const __m128i v = inside ? Row::at(source, column, width) : _mm_setzero_si128();
-        column += 16;
-        if (column == width) {
-            column = 0;
-            ++row;
-            if (inside) source += stride;
-        }
-        return v;
-    }
-};
-
+// absorbed from the register it is stored from: nothing is read back. Row
+// says where in a source row the vector for a column of the block starts
+// (first, for the row's first column; step, from one vector to the next),
+// and how it is loaded (vector).
 struct ForwardRow {
-    static __m128i at(const uint8_t* source, size_t column, size_t) { return load<16>(source + column); }
+    static const uint8_t* first(const uint8_t* source, size_t) { return source; }
+    static constexpr ptrdiff_t step = 16;
+    static __m128i vector(const uint8_t* p) { return load<16>(p); }
 };
 
 template <class Reverse>
 struct MirroredRow {
-    static __m128i at(const uint8_t* source, size_t column, size_t width) {
-        return Reverse::sixteen(load<16>(source + width - 16 - column));
-    }
-};
-
-// The vectors of a stripe that lies in one row: from the source row, or
-// zeros outside the rectangle.
-template <class Row>
-struct StripeInRow {
-    const uint8_t* source;
-    size_t column, width;
-    __m128i operator()() {
-        const __m128i v = Row::at(source, column, width);
-        column += 16;
-        return v;
-    }
-};
-
-struct ZeroStripe {
-    __m128i operator()() const { return _mm_setzero_si128(); }
+    static const uint8_t* first(const uint8_t* source, size_t width) { return source + width - 16; }
+    static constexpr ptrdiff_t step = -16;
+    static __m128i vector(const uint8_t* p) { return Reverse::sixteen(load<16>(p)); }
 };
 
 template <class Row>
@@ -293,31 +266,77 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
     const size_t width = size_t(to.width);
     const size_t total = width * size_t(to.height);
     Absorber absorber(lanes, to.pixels);
-    BlockVectors<Row> next{from.first, from.stride, width, 0, 0, where.top, where.bottom};
+    // Where the next vector of the block comes from: the row of the block,
+    // its column, and the source row (the rectangle's first until it starts).
+    const uint8_t* source = from.first;
+    size_t column = 0;
+    int32_t row = 0;
+    const auto inside = [&] { return row >= where.top && row < where.bottom; };
+    const auto nextRow = [&] {
+        if (inside()) source += from.stride;
+        column = 0;
+        ++row;
+    };
     size_t at = 0;
     for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
-        if (next.column + fingerprintStripeBytes > width) {
-            // Across rows: vector by vector.
-            absorber.storeAndAbsorb(to.pixels + at, next);
+        if (column + fingerprintStripeBytes <= width) {
+            // Within one row, the common case for rows of 128 bytes or more.
+            if (inside()) {
+                const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / 16);
+                absorber.storeAndAbsorb<Row>(to.pixels + at, [p](auto k) { return p + Row::step * k.value; });
+            } else {
+                absorber.storeZerosAndAbsorb(to.pixels + at);
+            }
+            column += fingerprintStripeBytes;
+            if (column == width) nextRow();
             continue;
         }
-        // Within one row, the common case for rows of 128 bytes or more.
-        const bool inside = next.row >= next.top && next.row < next.bottom;
-        if (inside) {
-            StripeInRow<Row> vectors{next.source, next.column, width};
-            absorber.storeAndAbsorb(to.pixels + at, vectors);
-        } else {
-            ZeroStripe zeros;
-            absorber.storeAndAbsorb(to.pixels + at, zeros);
+        const size_t rowsPerStripe = fingerprintStripeBytes / width;
+        if (column == 0 && rowsPerStripe * width == fingerprintStripeBytes) {
+            // Whole rows of 16, 32 or 64 bytes, all in the rectangle or all
+            // out of it: row by row.
+            const int32_t rows = int32_t(rowsPerStripe);
+            if (row >= where.bottom || row + rows <= where.top) {
+                absorber.storeZerosAndAbsorb(to.pixels + at);
+                row += rows;
+                continue;
+            }
+            if (row >= where.top && row + rows <= where.bottom) {
+                // Vector k is vector k % perRow of row k / perRow.
+                const auto rowGroup = [&](auto perRow) {
+                    const ptrdiff_t stride = from.stride;
+                    const uint8_t* first = source;
+                    absorber.storeAndAbsorb<Row>(to.pixels + at, [first, stride, width](auto k) {
+                        constexpr int perRowCount = decltype(perRow)::value;
+                        return Row::first(first + stride * (k.value / perRowCount), width) +
+                               Row::step * (k.value % perRowCount);
+                    });
+                };
+                switch (width) {
+                    case 16: rowGroup(Index<1>{}); break;
+                    case 32: rowGroup(Index<2>{}); break;
+                    default: rowGroup(Index<4>{}); break;  // 64
+                }
+                source += from.stride * rows;
+                row += rows;
+                continue;
+            }
         }
-        next.column += fingerprintStripeBytes;
-        if (next.column == width) {
-            next.column = 0;
-            ++next.row;
-            if (inside) next.source += next.stride;
+        // Across rows at the rectangle's edge: vector by vector.
+        const uint8_t* sources[8];
+        for (const uint8_t*& vectorSource : sources) {
+            vectorSource = inside() ? Row::first(source, width) + Row::step * ptrdiff_t(column / 16) : zeroVector;
+            column += 16;
+            if (column == width) nextRow();
         }
+        absorber.storeAndAbsorb<Row>(to.pixels + at, [&sources](auto k) { return sources[k.value]; });
     }
-    for (; at < total; at += 16) store<16>(to.pixels + at, next());
+    for (; at < total; at += 16) {
+        store<16>(to.pixels + at, inside() ? Row::vector(Row::first(source, width) + Row::step * ptrdiff_t(column / 16))
+                                           : _mm_setzero_si128());
+        column += 16;
+        if (column == width) nextRow();
+    }
     absorber.storeInto(lanes);
 }
 

@@ -93,7 +93,7 @@ bool slotsMatch(const Record& record, const Picture* picture) {
 }
 
 // The fingerprint: the bytes go through the 32 lanes of FingerprintLanes
-// (pixels/pixelKernels.h), one multiply per lane for each 128 bytes, and the
+// (pixels/pixelKernels.h), one multiply per lane for each 64 bytes, and the
 // rest of the bytes after the last whole stripe go in zero-padded as one
 // more stripe. Every step there is one-to-one in the lane for a given word
 // and in the word for a given lane, so a change in any one 32-bit word (one

@@ -74,18 +74,26 @@ void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 
 // The running state of a fingerprint of bytes (the evidence's, in
 // common/pictureEvidence.h, says what it is for): 32 lanes of 16 bits. The
-// bytes go in as stripes of 128 bytes, each 64 little-endian 16-bit words;
-// lane k takes word k and word 32 + k of every stripe, in order:
-//     lane = (lane ^ word[k]) * fingerprintMultiplier + word[32 + k]  (mod 2^16)
-// Each of the three steps is one-to-one in the lane for a given word and in
-// the word for a given lane (the multiplier is odd), so a different word
-// anywhere leaves its lane different at the end. The vector kernels hold the
-// lanes in four registers of eight, four chains side by side.
+// bytes go in as stripes of 64 bytes, each 32 little-endian 16-bit words;
+// lane k takes word k of every stripe, in order, modulo 2^16:
+//     lane = (lane ^ (lane >> fingerprintShift) ^ word[k]) * fingerprintMultiplier
+// The step is one-to-one in the lane for a given word (a shift right
+// exclusive-ored in can be undone from the top bits down; the multiplier is
+// odd) and in the word for a given lane, so a different word anywhere leaves
+// its lane different at the end. Each word of a lane is multiplied in before
+// the next comes: two words that meet with nothing between them (an
+// exclusive or, then an addition) change places unseen wherever no carry
+// tells them apart, as in mostly transparent rows. The shift takes the last
+// product's top bits down, since a product's bits depend only on the bits
+// below them: without it, words that differ in their top bit alone pass
+// through every step as that bit, whatever their order. The vector kernels
+// hold the lanes in four registers of eight, four chains side by side.
 struct FingerprintLanes {
     uint16_t lane[32];
 };
 constexpr uint16_t fingerprintMultiplier = 0x9E37;
-constexpr size_t fingerprintStripeBytes = 128;
+constexpr int fingerprintShift = 7;
+constexpr size_t fingerprintStripeBytes = 64;
 
 // Absorbs `stripes` whole stripes from bytes into the lanes.
 void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);

@@ -185,18 +185,21 @@ struct Absorber {
           d(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 24))),
           next(first) {}
 
-    static __m128i step(__m128i lane, __m128i first, __m128i second) {
+    // The shift and the word's exclusive or side by side, then the multiply:
+    // five cycles from one step of a chain to the next.
+    static __m128i step(__m128i lane, __m128i words) {
         const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
-        return _mm_add_epi16(_mm_mullo_epi16(_mm_xor_si128(lane, first), multiplier), second);
+        const __m128i mixed = _mm_xor_si128(_mm_xor_si128(lane, words), _mm_srli_epi16(lane, fingerprintShift));
+        return _mm_mullo_epi16(mixed, multiplier);
     }
 
     // Every whole stripe that ends at or before end.
     void upTo(const uint8_t* end) {
         for (; end - next >= ptrdiff_t(fingerprintStripeBytes); next += fingerprintStripeBytes) {
-            a = step(a, load<16>(next), load<16>(next + 64));
-            b = step(b, load<16>(next + 16), load<16>(next + 80));
-            c = step(c, load<16>(next + 32), load<16>(next + 96));
-            d = step(d, load<16>(next + 48), load<16>(next + 112));
+            a = step(a, load<16>(next));
+            b = step(b, load<16>(next + 16));
+            c = step(c, load<16>(next + 32));
+            d = step(d, load<16>(next + 48));
         }
     }
 
@@ -207,34 +210,32 @@ struct Absorber {
         store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 24), d);
     }
 
-    // One stripe whose eight vectors are Row::vector of the eight sources,
-    // each stored where it belongs and absorbed from its register, in pairs
-    // (a vector and the one 64 bytes on) so that few registers are live.
+    // One stripe whose four vectors are Row::vector of the four sources,
+    // each stored where it belongs and absorbed from its register.
     // source(Index<k>{}) is where vector k of the stripe comes from.
     template <class Row, class Source>
     void storeAndAbsorb(uint8_t* to, Source source) {
-        a = storedPair<Row>(a, to, source(Index<0>{}), source(Index<4>{}));
-        b = storedPair<Row>(b, to + 16, source(Index<1>{}), source(Index<5>{}));
-        c = storedPair<Row>(c, to + 32, source(Index<2>{}), source(Index<6>{}));
-        d = storedPair<Row>(d, to + 48, source(Index<3>{}), source(Index<7>{}));
+        a = stored<Row>(a, to, source(Index<0>{}));
+        b = stored<Row>(b, to + 16, source(Index<1>{}));
+        c = stored<Row>(c, to + 32, source(Index<2>{}));
+        d = stored<Row>(d, to + 48, source(Index<3>{}));
     }
 
     template <class Row>
-    static __m128i storedPair(__m128i lane, uint8_t* to, const uint8_t* first, const uint8_t* second) {
-        const __m128i v = Row::vector(first), w = Row::vector(second);
+    static __m128i stored(__m128i lane, uint8_t* to, const uint8_t* from) {
+        const __m128i v = Row::vector(from);
         store<16>(to, v);
-        store<16>(to + 64, w);
-        return step(lane, v, w);
+        return step(lane, v);
     }
 
     // A stripe of zeros.
     void storeZerosAndAbsorb(uint8_t* to) {
         const __m128i zero = _mm_setzero_si128();
-        for (int k = 0; k < 8; ++k) store<16>(to + 16 * k, zero);
-        a = step(a, zero, zero);
-        b = step(b, zero, zero);
-        c = step(c, zero, zero);
-        d = step(d, zero, zero);
+        for (int k = 0; k < 4; ++k) store<16>(to + 16 * k, zero);
+        a = step(a, zero);
+        b = step(b, zero);
+        c = step(c, zero);
+        d = step(d, zero);
     }
 };
 
@@ -280,7 +281,7 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
     size_t at = 0;
     for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
         if (column + fingerprintStripeBytes <= width) {
-            // Within one row, the common case for rows of 128 bytes or more.
+            // Within one row, the common case for rows of 64 bytes or more.
             if (inside()) {
                 const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / 16);
                 absorber.storeAndAbsorb<Row>(to.pixels + at, [p](auto k) { return p + Row::step * k.value; });
@@ -293,8 +294,8 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
         }
         const size_t rowsPerStripe = fingerprintStripeBytes / width;
         if (column == 0 && rowsPerStripe * width == fingerprintStripeBytes) {
-            // Whole rows of 16, 32 or 64 bytes, all in the rectangle or all
-            // out of it: row by row.
+            // Whole rows of 16 or 32 bytes, all in the rectangle or all out
+            // of it: row by row.
             const int32_t rows = int32_t(rowsPerStripe);
             if (row >= where.bottom || row + rows <= where.top) {
                 absorber.storeZerosAndAbsorb(to.pixels + at);
@@ -312,10 +313,10 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
                                Row::step * (k.value % perRowCount);
                     });
                 };
-                switch (width) {
-                    case 16: rowGroup(Index<1>{}); break;
-                    case 32: rowGroup(Index<2>{}); break;
-                    default: rowGroup(Index<4>{}); break;  // 64
+                if (width == 16) {
+                    rowGroup(Index<1>{});
+                } else {
+                    rowGroup(Index<2>{});  // 32
                 }
                 source += from.stride * rows;
                 row += rows;
@@ -323,7 +324,7 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
             }
         }
         // Across rows at the rectangle's edge: vector by vector.
-        const uint8_t* sources[8];
+        const uint8_t* sources[4];
         for (const uint8_t*& vectorSource : sources) {
             vectorSource = inside() ? Row::first(source, width) + Row::step * ptrdiff_t(column / 16) : zeroVector;
             column += 16;

@@ -160,7 +160,7 @@ uint32_t avalanche(uint32_t value) {
 
 // Each word enters each half through a one-to-one map of its own (a
 // rotation; a multiply by an odd number) added to the others' terms: sums,
-// not a chain, so that the digest of a small image costs a few cycles.
+// not a chain, so that the digest costs little beside a small image.
 uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
     Words words;
     std::memcpy(&words, &lanes, sizeof words);

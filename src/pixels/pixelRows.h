@@ -166,14 +166,17 @@ inline void zeroAroundRows(PixelBlock to, SourceRows from, Rectangle where) {
     if (total > done) std::memset(to.pixels + done, 0, total - done);
 }
 
-// The fingerprint's lanes in four registers while stripes go in (see
-// FingerprintLanes): four chains side by side, so that none waits on the
-// multiply of another.
+// A number as a type (a stripe's vector, the vectors of a row), so that
+// where each vector of a stripe comes from is known when the code is
+// compiled.
 template <int k>
 struct Index {
     static constexpr int value = k;
 };
 
+// The fingerprint's lanes in four registers while stripes go in (see
+// FingerprintLanes): four chains side by side, so that none waits on the
+// multiply of another.
 struct Absorber {
     __m128i a, b, c, d;
     const uint8_t* next;  // the first byte not absorbed yet
@@ -185,8 +188,8 @@ struct Absorber {
           d(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 24))),
           next(first) {}
 
-    // The shift and the word's exclusive or side by side, then the multiply:
-    // five cycles from one step of a chain to the next.
+    // The shift and the word's exclusive or side by side, then the multiply,
+    // so that a chain's step waits on the step before for three operations.
     static __m128i step(__m128i lane, __m128i words) {
         const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
         const __m128i mixed = _mm_xor_si128(_mm_xor_si128(lane, words), _mm_srli_epi16(lane, fingerprintShift));

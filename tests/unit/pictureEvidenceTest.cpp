@@ -224,11 +224,15 @@ TEST_F(PictureEvidenceTest, wordsThatChangePlacesChangeTheFingerprint) {
                     const std::vector<uint8_t> row = rowOf(pixels, y);
                     turned.insert(turned.end(), row.begin(), row.end());
                 }
-                if (turned != pixels) EXPECT_NE(printOf(image, turned), print) << "turned upside down";
+                if (turned != pixels) {
+                    EXPECT_NE(printOf(image, turned), print) << "turned upside down";
+                }
                 if (width >= 8) {
                     std::vector<uint8_t> exchanged = pixels;
                     std::swap_ranges(exchanged.begin(), exchanged.begin() + 4, exchanged.begin() + 4);
-                    if (exchanged != pixels) EXPECT_NE(printOf(image, exchanged), print) << "two words exchanged";
+                    if (exchanged != pixels) {
+                        EXPECT_NE(printOf(image, exchanged), print) << "two words exchanged";
+                    }
                 }
             }
         }

@@ -383,7 +383,7 @@ void addFrameCases(std::mt19937& random) {
     for (const Size size : frameSizes) {
         const std::string name = "hvx_next_frame/" + sizeName(size);
         const int32_t w = size.width, h = size.height;
-        Picture* picture = standIn::addPicture(number, 4 * w, h, 4 * w, h);
+        standIn::addPicture(number, 4 * w, h, 4 * w, h);
         onComment(nullptr, standIn::makeComment("hvx_create_sprite_sheet", {double(number), double(w), double(h)}));
         SpriteSheet& sheet = sheetTable.at(number);
         std::vector<uint8_t> art(size_t(sheet.sheetImage->width) * sheet.sheetImage->height);
@@ -393,23 +393,27 @@ void addFrameCases(std::mt19937& random) {
         const std::function<void()> nextFrame = stepVariant(standIn::makeComment("hvx_next_frame", {double(number)}));
         addVariant(name, "kernel", nextFrame);
         const SpriteSheet* entry = &sheet;
+        // The floors write into an image of the frame's size of their own: a
+        // write into the picture's image that the evidence did not see would
+        // leave the sheet stale, and the step would drop it.
+        auto frame = std::make_shared<OwnedImage>(w, h);
         auto cell = std::make_shared<int32_t>(0);
-        addVariant(name, "cell walk", [picture, entry, cell, w, h] {
+        addVariant(name, "cell walk", [frame, entry, cell, w, h] {
             const Image* sheetImage = entry->sheetImage;
             *cell = (*cell + 1) % (sheetImage->width / w);
             const uint8_t* from = sheetImage->pixels + size_t(entry->cellY) * sheetImage->width + size_t(*cell) * w;
-            copyRowsFloor(picture->image->pixels, w, from, sheetImage->width, size_t(w), h);
+            copyRowsFloor(frame->pixels(), w, from, sheetImage->width, size_t(w), h);
         });
         // One frame's bytes into the picture's image by glibc, taken in turn
         // from the four frame-sized stretches of the sheet's first row.
         auto turn = std::make_shared<int>(0);
-        addVariant(name, "memcpy", [picture, entry, turn, w, h] {
+        addVariant(name, "memcpy", [frame, entry, turn, w, h] {
             const size_t frameBytes = size_t(w) * h;
-            std::memcpy(picture->image->pixels, entry->sheetImage->pixels + size_t(*turn) * frameBytes, frameBytes);
+            std::memcpy(frame->pixels(), entry->sheetImage->pixels + size_t(*turn) * frameBytes, frameBytes);
             *turn = (*turn + 1) % 4;
         });
-        addVariant(name, "naive", [picture, entry, w, h] {
-            Image* image = picture->image;
+        addVariant(name, "naive", [frame, entry, w, h] {
+            Image* image = &frame->image;
             kernelsPlain.zeroBytes(image->pixels, size_t(image->width) * image->height);
             const Image* sheetImage = entry->sheetImage;
             kernelsPlain.blendRows(image->pixels, image->width,

@@ -1,11 +1,11 @@
 #include "common/pictureEvidence.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#include "pixels/pixelKernels.h"
 
 namespace {
 
@@ -69,91 +69,84 @@ SlotEvidence evidenceOf(const Image* image) {
 }
 
 // The cheap parts first: most images the game shows differ in them.
-bool matches(const SlotEvidence& left, const Image* image) {
+bool sameRecord(const SlotEvidence& left, const Image* image) {
     if (image != left.image) return false;
-    if (image == nullptr) return true;
-    return image->pixels == left.pixels && image->width == left.width && image->height == left.height &&
-           image->maskFlag == left.maskFlag && paletteFingerprint(image) == left.palettePrint &&
-           pixelFingerprint(image) == left.pixelPrint;
+    return image == nullptr || (image->pixels == left.pixels && image->width == left.width &&
+                                image->height == left.height && image->maskFlag == left.maskFlag);
+}
+
+bool samePrints(const SlotEvidence& left, const Image* image) {
+    return image == nullptr ||
+           (paletteFingerprint(image) == left.palettePrint && pixelFingerprint(image) == left.pixelPrint);
 }
 
 bool slotsMatch(const Record& record, const Picture* picture) {
-    if (!matches(record.slots[0], picture->image)) return false;
-    // One image in both slots, as left: nothing more to hash.
-    if (picture->secondaryImage == picture->image && record.slots[1].image == record.slots[0].image) return true;
-    return matches(record.slots[1], picture->secondaryImage);
+    if (!sameRecord(record.slots[0], picture->image) || !sameRecord(record.slots[1], picture->secondaryImage)) {
+        return false;
+    }
+    // One image in both slots, as left: one to hash. Otherwise the second
+    // slot first, so that the first slot's pixels, which a frame step writes
+    // next, are the ones the cache holds.
+    const bool shared = picture->secondaryImage == picture->image;
+    if (!shared && !samePrints(record.slots[1], picture->secondaryImage)) return false;
+    return samePrints(record.slots[0], picture->image);
 }
 
-// The fingerprint: sixteen 32-bit lanes in four SSE2 registers, each lane
-// taking every sixteenth word of a 64-byte stripe, so that four chains run
-// side by side without waiting on each other; the rest of the bytes go in
-// zero-padded as one more stripe. Each step (exclusive or, rotate, multiply
-// by an odd number) is a one-to-one map of the lane for a given word and of
-// the word for a given lane, so a change in any one word always changes its
-// lane; and a chain takes its words in order, so words that change places
-// change it too. Two different mixes of the lanes give the two halves.
-constexpr uint32_t prime1 = 2654435761u;
+// The fingerprint: the bytes go through the 32 lanes of FingerprintLanes
+// (pixels/pixelKernels.h), one multiply per lane for each 64 bytes, and the
+// rest of the bytes after the last whole stripe go in zero-padded as one
+// more stripe. Every step there is one-to-one in the lane for a given word
+// and in the word for a given lane, so a change in any one 32-bit word (one
+// or two 16-bit words, of one or two lanes) leaves its lanes different at the
+// end; the lanes, read as sixteen 32-bit words, then enter the low half of
+// the digest each through a one-to-one map of its own (a rotation) added to
+// the others, and the avalanche is one-to-one too, so the fingerprint
+// differs. A lane takes its words in order, through a multiply between each
+// two, so words that change places change it as well, as do rows swapped or
+// an image turned upside down. The high half weighs the lanes another way.
 constexpr uint32_t prime2 = 2246822519u;
 constexpr uint32_t prime3 = 3266489917u;
 constexpr uint32_t prime4 = 668265263u;
 constexpr uint32_t prime5 = 374761393u;
 
-constexpr int laneCount = 16;
-constexpr size_t stripeBytes = laneCount * sizeof(uint32_t);
+constexpr int wordCount = 16;
 
 inline uint32_t rotateLeft(uint32_t value, int by) {
     return (value << by) | (value >> (32 - by));
 }
 
-// Each 32-bit element times the multiplier, modulo 2^32: SSE2 multiplies
-// the even elements only, so the odd ones are moved down and back.
-inline __m128i times(__m128i value, __m128i multiplier) {
-    const __m128i even = _mm_mul_epu32(value, multiplier);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(value, 32), multiplier);
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-inline __m128i mixedIn(__m128i lanes, const uint8_t* words, __m128i multiplier) {
-    const __m128i mixed = _mm_xor_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words)));
-    return times(_mm_or_si128(_mm_slli_epi32(mixed, 13), _mm_srli_epi32(mixed, 19)), multiplier);
-}
-
-struct Lanes {
-    uint32_t lane[laneCount];
+struct Words {
+    uint32_t word[wordCount];
 };
+static_assert(sizeof(Words) == sizeof(FingerprintLanes), "the lanes read as 32-bit words");
 
-Lanes seededLanes(uint32_t first, uint32_t second) {
-    Lanes lanes;
-    for (int k = 0; k < laneCount; ++k) lanes.lane[k] = prime4 + static_cast<uint32_t>(k) * prime2;
-    lanes.lane[0] += first;
-    lanes.lane[1] += second;
+constexpr Words seeds = [] {
+    Words words{};
+    for (int k = 0; k < wordCount; ++k) words.word[k] = prime4 + static_cast<uint32_t>(k) * prime2;
+    return words;
+}();
+
+FingerprintLanes seededLanes(uint32_t first, uint32_t second) {
+    Words words = seeds;
+    words.word[0] += first;
+    words.word[1] += second;
+    FingerprintLanes lanes;
+    std::memcpy(&lanes, &words, sizeof lanes);
     return lanes;
 }
 
-void absorb(Lanes& lanes, const uint8_t* bytes, size_t count) {
-    const __m128i multiplier = _mm_set1_epi32(static_cast<int>(prime1));
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 4));
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 8));
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 12));
-    const auto stripe = [&](const uint8_t* at) {
-        a = mixedIn(a, at, multiplier);
-        b = mixedIn(b, at + 16, multiplier);
-        c = mixedIn(c, at + 32, multiplier);
-        d = mixedIn(d, at + 48, multiplier);
-    };
-    const uint8_t* const end = bytes + count / stripeBytes * stripeBytes;
-    for (; bytes != end; bytes += stripeBytes) stripe(bytes);
-    if (count % stripeBytes != 0) {
-        uint8_t rest[stripeBytes] = {};
-        std::memcpy(rest, end, count % stripeBytes);
-        stripe(rest);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 4), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 8), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lane + 12), d);
+// The bytes after the whole stripes, zero-padded.
+void absorbRest(FingerprintLanes& lanes, const uint8_t* bytes, size_t count) {
+    const size_t rest = count % fingerprintStripeBytes;
+    if (rest == 0) return;
+    uint8_t stripe[fingerprintStripeBytes] = {};
+    std::memcpy(stripe, bytes + (count - rest), rest);
+    pixelKernels().absorbStripes(lanes, stripe, 1);
+}
+
+void absorb(FingerprintLanes& lanes, const uint8_t* bytes, size_t count) {
+    pixelKernels().absorbStripes(lanes, bytes, count / fingerprintStripeBytes);
+    absorbRest(lanes, bytes, count);
 }
 
 uint32_t avalanche(uint32_t value) {
@@ -165,30 +158,46 @@ uint32_t avalanche(uint32_t value) {
     return value;
 }
 
-uint64_t digest(const Lanes& lanes, uint32_t first, uint32_t second) {
+// Each word enters each half through a one-to-one map of its own (a
+// rotation; a multiply by an odd number) added to the others' terms: sums,
+// not a chain, so that the digest costs little beside a small image.
+uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
+    Words words;
+    std::memcpy(&words, &lanes, sizeof words);
     uint32_t low = first * prime5;
     uint32_t high = second * prime4;
-    for (int k = 0; k < laneCount; ++k) {
-        low += rotateLeft(lanes.lane[k], k + 1);
-        high = (high ^ lanes.lane[k]) * prime3 + prime5;
+    for (int k = 0; k < wordCount; ++k) {
+        low += rotateLeft(words.word[k], k + 1);
+        high += words.word[k] * (prime3 + 2 * static_cast<uint32_t>(k) * prime5);
     }
-    return uint64_t{avalanche(high)} << 32 | avalanche(low);
+    return uint64_t{avalanche(high ^ rotateLeft(low, 16))} << 32 | avalanche(low);
+}
+
+size_t pixelBytes(const Image* image) {
+    if (image->width <= 0 || image->height <= 0) return 0;
+    return static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
 }
 
 }  // namespace
 
+FingerprintLanes pixelLanesFor(const Image* image) {
+    return seededLanes(static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height));
+}
+
+uint64_t pixelFingerprintFrom(const Image* image, FingerprintLanes lanes) {
+    absorbRest(lanes, image->pixels, pixelBytes(image));
+    return digest(lanes, static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height));
+}
+
 uint64_t pixelFingerprint(const Image* image) {
-    const auto width = static_cast<uint32_t>(image->width);
-    const auto height = static_cast<uint32_t>(image->height);
-    Lanes lanes = seededLanes(width, height);
-    if (image->width > 0 && image->height > 0) {
-        absorb(lanes, image->pixels, static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
-    }
-    return digest(lanes, width, height);
+    FingerprintLanes lanes = pixelLanesFor(image);
+    const size_t count = pixelBytes(image);
+    pixelKernels().absorbStripes(lanes, image->pixels, count / fingerprintStripeBytes);
+    return pixelFingerprintFrom(image, lanes);
 }
 
 uint64_t paletteFingerprint(const Image* image) {
-    Lanes lanes = seededLanes(0, 0);
+    FingerprintLanes lanes = seededLanes(0, 0);
     absorb(lanes, image->palette, sizeof image->palette);
     return digest(lanes, 0, 0);
 }
@@ -240,11 +249,11 @@ void retakeEvidence(const Picture* picture, EvidenceStamp stamp) {
     record->slots[1] = slots[1] == slots[0] ? record->slots[0] : evidenceOf(slots[1]);
 }
 
-void retakeFirstPixels(const Picture* picture, EvidenceStamp stamp) {
+void retakeFirstPixels(const Picture* picture, EvidenceStamp stamp, uint64_t firstPixelPrint) {
     Record* record = recordStamped(stamp);
     if (record == nullptr || picture->image == nullptr) return;
-    record->slots[0].pixelPrint = pixelFingerprint(picture->image);
-    if (picture->secondaryImage == picture->image) record->slots[1].pixelPrint = record->slots[0].pixelPrint;
+    record->slots[0].pixelPrint = firstPixelPrint;
+    if (picture->secondaryImage == picture->image) record->slots[1].pixelPrint = firstPixelPrint;
 }
 
 void forgetEvidence() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "host/hostRecords.h"
+#include "pixels/pixelKernels.h"
 
 using EvidenceStamp = uint32_t;
 // Names no record: what a picture without current entries is judged to have.
@@ -43,14 +44,23 @@ void releaseEvidence(EvidenceStamp stamp);
 // write never makes a stale entry current.
 void retakeEvidence(const Picture* picture, EvidenceStamp stamp);
 // The same after a write that changed only the pixels of the first slot's
-// image: the palettes, sizes and the second slot's evidence stand.
-void retakeFirstPixels(const Picture* picture, EvidenceStamp stamp);
+// image, given their new fingerprint (the write took it as it wrote, see
+// pixelLanesFor): the palettes, sizes and the second slot's evidence stand.
+void retakeFirstPixels(const Picture* picture, EvidenceStamp stamp, uint64_t firstPixelPrint);
 
 // At load and unload: every record forgotten, the table's memory given back.
 void forgetEvidence();
 
-// The fingerprints, deterministic, exposed for their tests and the bench:
-// the pixels (Image.width x Image.height bytes) with the size, and the
-// palette. Any one changed 32-bit word changes them.
+// The fingerprints, deterministic: the pixels (Image.width x Image.height
+// bytes) with the size, and the palette, kept apart since the plugin's
+// writes into a picture's pixels never change its palettes. Any one changed
+// 32-bit word changes them, and so do words that change places.
 uint64_t pixelFingerprint(const Image* image);
 uint64_t paletteFingerprint(const Image* image);
+
+// The pixel fingerprint taken by a write as it writes: the lanes to start
+// from for the image's size, and, once the write has absorbed every whole
+// stripe of the image's pixels into them (drawCellAbsorbing), the
+// fingerprint, equal to pixelFingerprint of what it wrote.
+FingerprintLanes pixelLanesFor(const Image* image);
+uint64_t pixelFingerprintFrom(const Image* image, FingerprintLanes lanes);

@@ -4,9 +4,13 @@
 
 void drawCellIntoPicture(Picture* picture, EvidenceStamp stamp, const Image* sheetImage, Cell cell,
                          bool mirrored) {
-    if (picture->image == nullptr) return;
-    drawCell(picture->image, sheetImage, cell, mirrored);
-    retakeFirstPixels(picture, stamp);
+    Image* image = picture->image;
+    if (image == nullptr) return;
+    // The new pixels' fingerprint is taken as they are written, not read
+    // back in a pass of their own.
+    FingerprintLanes lanes = pixelLanesFor(image);
+    drawCellAbsorbing(image, sheetImage, cell, mirrored, lanes);
+    retakeFirstPixels(picture, stamp, pixelFingerprintFrom(image, lanes));
 }
 
 void cutPictureIntoFrame(Picture* picture, EvidenceStamp stamp, Image* sheetImage, int32_t frameWidth,

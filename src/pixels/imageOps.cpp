@@ -90,18 +90,23 @@ CellSpans spansOf(const Image* destination, const Image* source, Cell cell, bool
     return spans;
 }
 
-}  // namespace
+// A block cleared, its whole stripes absorbed into the lanes when given.
+void clearAbsorbing(Image* image, FingerprintLanes* lanes) {
+    clearImage(image);
+    if (lanes == nullptr) return;
+    pixelKernels().absorbStripes(*lanes, image->pixels, size_t(pixelCount(image)) / fingerprintStripeBytes);
+}
 
-void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored) {
+void drawCellInto(Image* destination, const Image* source, Cell cell, bool mirrored, FingerprintLanes* lanes) {
     if (pixelCount(destination) == 0) return;
     // Drawing an image into itself after clearing it draws zeros over zeros.
     if (cell.width <= 0 || cell.height <= 0 || pixelCount(source) == 0 || source->pixels == destination->pixels) {
-        clearImage(destination);
+        clearAbsorbing(destination, lanes);
         return;
     }
     const CellSpans spans = spansOf(destination, source, cell, mirrored);
     if (spans.columns.first >= spans.columns.last || spans.rows.first >= spans.rows.last) {
-        clearImage(destination);
+        clearAbsorbing(destination, lanes);
         return;
     }
     const ptrdiff_t sourceStride = source->width;
@@ -110,11 +115,24 @@ void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored)
                                          : int64_t{cell.left} + spans.columns.first;
     const uint8_t* from = source->pixels + (cell.top + spans.rows.first) * sourceStride + firstColumn;
     const Rectangle where = rectangleOf(spans.columns, spans.rows);
-    if (mirrored) {
-        pixelKernels().zeroAroundMirroredCopy(blockOf(destination), {from, sourceStride}, where);
+    const PixelKernels& kernels = pixelKernels();
+    if (lanes != nullptr) {
+        (mirrored ? kernels.zeroAroundMirroredCopyAbsorbing : kernels.zeroAroundCopyAbsorbing)(
+            blockOf(destination), {from, sourceStride}, where, *lanes);
     } else {
-        pixelKernels().zeroAroundCopy(blockOf(destination), {from, sourceStride}, where);
+        (mirrored ? kernels.zeroAroundMirroredCopy : kernels.zeroAroundCopy)(blockOf(destination), {from, sourceStride},
+                                                                            where);
     }
+}
+
+}  // namespace
+
+void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored) {
+    drawCellInto(destination, source, cell, mirrored, nullptr);
+}
+
+void drawCellAbsorbing(Image* destination, const Image* source, Cell cell, bool mirrored, FingerprintLanes& lanes) {
+    drawCellInto(destination, source, cell, mirrored, &lanes);
 }
 
 void copyPalette(Image* image, const uint8_t* palette) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/hostRecords.h"
+#include "pixels/pixelKernels.h"
 
 // A new image of the given size, owned by the caller. Palette, mask flag and
 // pixels are whatever the host gives a new image.
@@ -37,6 +38,11 @@ struct Cell {
 // that lies outside the source) goes to column width - 1 - x of the
 // destination. A cell of width or height 0 or less draws nothing.
 void drawCell(Image* destination, const Image* source, Cell cell, bool mirrored);
+// The same, absorbing every whole fingerprint stripe of the destination's
+// pixels into the lanes as it writes them (see FingerprintLanes); the bytes
+// after the last whole stripe are left to the caller. A destination without
+// pixels absorbs nothing.
+void drawCellAbsorbing(Image* destination, const Image* source, Cell cell, bool mirrored, FingerprintLanes& lanes);
 
 // Copies 256 palette entries into the image and makes them take effect.
 void copyPalette(Image* image, const uint8_t* palette);

@@ -72,6 +72,44 @@ void mirrorInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height);
 void upsideDownInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);
 void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 
+// The running state of a fingerprint of bytes (the evidence's, in
+// common/pictureEvidence.h, says what it is for): 32 lanes of 16 bits. The
+// bytes go in as stripes of 64 bytes, each 32 little-endian 16-bit words;
+// lane k takes word k of every stripe, in order, modulo 2^16:
+//     lane = (lane ^ (lane >> fingerprintShift) ^ word[k]) * fingerprintMultiplier
+// The step is one-to-one in the lane for a given word (a shift right
+// exclusive-ored in can be undone from the top bits down; the multiplier is
+// odd) and in the word for a given lane, so a different word anywhere leaves
+// its lane different at the end. Each word of a lane is multiplied in before
+// the next comes: two words that meet with nothing between them (an
+// exclusive or, then an addition) change places unseen wherever no carry
+// tells them apart, as in mostly transparent rows. The shift takes the last
+// product's top bits down, since a product's bits depend only on the bits
+// below them: without it, words that differ in their top bit alone pass
+// through every step as that bit, whatever their order. The vector kernels
+// hold the lanes in four registers of eight, four chains side by side.
+struct FingerprintLanes {
+    uint16_t lane[32];
+};
+constexpr uint16_t fingerprintMultiplier = 0x9E37;
+constexpr int fingerprintShift = 7;
+constexpr size_t fingerprintStripeBytes = 64;
+
+// Absorbs `stripes` whole stripes from bytes into the lanes.
+void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
+void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
+
+// zeroAroundCopy and its mirrored twin that also absorb into the lanes every
+// whole stripe of the block they write, in order, as they write it: each row
+// is absorbed while it is still in the nearest cache, not read again in a
+// pass of its own. The bytes after the block's last whole stripe are left to
+// the caller.
+void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingSsse3(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+
 // Sets count bytes to 0. The fast tables take the library's memset, which
 // nothing beats.
 void zeroBytesPlain(uint8_t* to, size_t count);
@@ -89,6 +127,9 @@ struct PixelKernels {
     void (*upsideDownRows)(uint8_t* to, const uint8_t* from, int32_t width, int32_t height);
     void (*mirrorInPlace)(uint8_t* pixels, int32_t width, int32_t height);
     void (*upsideDownInPlace)(uint8_t* pixels, int32_t width, int32_t height);
+    void (*absorbStripes)(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
+    void (*zeroAroundCopyAbsorbing)(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+    void (*zeroAroundMirroredCopyAbsorbing)(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 };
 
 // The plain references: the tests' and benchmarks' baseline, not in the DLL.

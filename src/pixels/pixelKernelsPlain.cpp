@@ -76,6 +76,38 @@ void upsideDownInPlacePlain(uint8_t* pixels, int32_t width, int32_t height) {
     }
 }
 
+namespace {
+
+uint16_t wordAt(const uint8_t* bytes, size_t k) {
+    return static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+}
+
+}  // namespace
+
+void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
+    for (size_t s = 0; s < stripes; ++s, bytes += fingerprintStripeBytes) {
+        for (size_t k = 0; k < 32; ++k) {
+            const uint32_t lane = lanes.lane[k];
+            const uint32_t mixed = (lane ^ (lane >> fingerprintShift)) ^ wordAt(bytes, k);
+            lanes.lane[k] = static_cast<uint16_t>(mixed * fingerprintMultiplier);
+        }
+    }
+}
+
+void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundCopyPlain(to, from, where);
+    if (to.width > 0 && to.height > 0) {
+        absorbStripesPlain(lanes, to.pixels, size_t(to.width) * size_t(to.height) / fingerprintStripeBytes);
+    }
+}
+
+void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundMirroredCopyPlain(to, from, where);
+    if (to.width > 0 && to.height > 0) {
+        absorbStripesPlain(lanes, to.pixels, size_t(to.width) * size_t(to.height) / fingerprintStripeBytes);
+    }
+}
+
 const PixelKernels kernelsPlain = {
     "plain",
     zeroBytesPlain,
@@ -86,4 +118,7 @@ const PixelKernels kernelsPlain = {
     upsideDownRowsPlain,
     mirrorInPlacePlain,
     upsideDownInPlacePlain,
+    absorbStripesPlain,
+    zeroAroundCopyAbsorbingPlain,
+    zeroAroundMirroredCopyAbsorbingPlain,
 };

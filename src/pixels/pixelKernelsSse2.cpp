@@ -119,6 +119,20 @@ void zeroAroundMirroredCopySse2(PixelBlock to, SourceRows from, Rectangle where)
     zeroAroundRows<mirrorRow<ReverseSse2>>(to, from, where);
 }
 
+void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
+    Absorber absorber(lanes, bytes);
+    absorber.upTo(bytes + stripes * fingerprintStripeBytes);
+    absorber.storeInto(lanes);
+}
+
+void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundRowsAbsorbing<copyRow, ForwardRow>(to, from, where, lanes);
+}
+
+void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSse2>, MirroredRow<ReverseSse2>>(to, from, where, lanes);
+}
+
 void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     eachRowPair<mirrorRow<ReverseSse2>>(to, from, width, height);
 }
@@ -156,4 +170,7 @@ const PixelKernels kernelsSse2 = {
     upsideDownRowsSse2,
     mirrorInPlaceSse2,
     upsideDownInPlaceSse2,
+    absorbStripesSse2,
+    zeroAroundCopyAbsorbingSse2,
+    zeroAroundMirroredCopyAbsorbingSse2,
 };

@@ -21,6 +21,10 @@ void zeroAroundMirroredCopySsse3(PixelBlock to, SourceRows from, Rectangle where
     zeroAroundRows<mirrorRow<ReverseSsse3>>(to, from, where);
 }
 
+void zeroAroundMirroredCopyAbsorbingSsse3(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRow<ReverseSsse3>>(to, from, where, lanes);
+}
+
 void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     eachRowPair<mirrorRow<ReverseSsse3>>(to, from, width, height);
 }
@@ -39,4 +43,7 @@ const PixelKernels kernelsSsse3 = {
     upsideDownRowsSse2,
     mirrorInPlaceSsse3,
     upsideDownInPlaceSse2,
+    absorbStripesSse2,
+    zeroAroundCopyAbsorbingSse2,
+    zeroAroundMirroredCopyAbsorbingSsse3,
 };

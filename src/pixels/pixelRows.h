@@ -166,6 +166,215 @@ inline void zeroAroundRows(PixelBlock to, SourceRows from, Rectangle where) {
     if (total > done) std::memset(to.pixels + done, 0, total - done);
 }
 
+// A number as a type (a stripe's vector, the vectors of a row), so that
+// where each vector of a stripe comes from is known when the code is
+// compiled.
+template <int k>
+struct Index {
+    static constexpr int value = k;
+};
+
+// The fingerprint's lanes in four registers while stripes go in (see
+// FingerprintLanes): four chains side by side, so that none waits on the
+// multiply of another.
+struct Absorber {
+    __m128i a, b, c, d;
+    const uint8_t* next;  // the first byte not absorbed yet
+
+    Absorber(const FingerprintLanes& lanes, const uint8_t* first)
+        : a(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane))),
+          b(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 8))),
+          c(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 16))),
+          d(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 24))),
+          next(first) {}
+
+    // The shift and the word's exclusive or side by side, then the multiply,
+    // so that a chain's step waits on the step before for three operations.
+    static __m128i step(__m128i lane, __m128i words) {
+        const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
+        const __m128i mixed = _mm_xor_si128(_mm_xor_si128(lane, words), _mm_srli_epi16(lane, fingerprintShift));
+        return _mm_mullo_epi16(mixed, multiplier);
+    }
+
+    // Every whole stripe that ends at or before end.
+    void upTo(const uint8_t* end) {
+        for (; end - next >= ptrdiff_t(fingerprintStripeBytes); next += fingerprintStripeBytes) {
+            a = step(a, load<16>(next));
+            b = step(b, load<16>(next + 16));
+            c = step(c, load<16>(next + 32));
+            d = step(d, load<16>(next + 48));
+        }
+    }
+
+    void storeInto(FingerprintLanes& lanes) const {
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane), a);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 8), b);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 16), c);
+        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 24), d);
+    }
+
+    // One stripe whose four vectors are Row::vector of the four sources,
+    // each stored where it belongs and absorbed from its register.
+    // source(Index<k>{}) is where vector k of the stripe comes from.
+    template <class Row, class Source>
+    void storeAndAbsorb(uint8_t* to, Source source) {
+        a = stored<Row>(a, to, source(Index<0>{}));
+        b = stored<Row>(b, to + 16, source(Index<1>{}));
+        c = stored<Row>(c, to + 32, source(Index<2>{}));
+        d = stored<Row>(d, to + 48, source(Index<3>{}));
+    }
+
+    template <class Row>
+    static __m128i stored(__m128i lane, uint8_t* to, const uint8_t* from) {
+        const __m128i v = Row::vector(from);
+        store<16>(to, v);
+        return step(lane, v);
+    }
+
+    // A stripe of zeros.
+    void storeZerosAndAbsorb(uint8_t* to) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) store<16>(to + 16 * k, zero);
+        a = step(a, zero);
+        b = step(b, zero);
+        c = step(c, zero);
+        d = step(d, zero);
+    }
+};
+
+// Sixteen zero bytes: the source of a vector outside the rectangle, where a
+// stripe spans rows both in it and out of it.
+alignas(16) const uint8_t zeroVector[16] = {};
+
+// Where the rectangle spans whole rows of a block whose rows are a whole
+// number of vectors wide, the block is written in stripe order, each vector
+// absorbed from the register it is stored from: nothing is read back. Row
+// says where in a source row the vector for a column of the block starts
+// (first, for the row's first column; step, from one vector to the next),
+// and how it is loaded (vector).
+struct ForwardRow {
+    static const uint8_t* first(const uint8_t* source, size_t) { return source; }
+    static constexpr ptrdiff_t step = 16;
+    static __m128i vector(const uint8_t* p) { return load<16>(p); }
+};
+
+template <class Reverse>
+struct MirroredRow {
+    static const uint8_t* first(const uint8_t* source, size_t width) { return source + width - 16; }
+    static constexpr ptrdiff_t step = -16;
+    static __m128i vector(const uint8_t* p) { return Reverse::sixteen(load<16>(p)); }
+};
+
+template <class Row>
+inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    const size_t width = size_t(to.width);
+    const size_t total = width * size_t(to.height);
+    Absorber absorber(lanes, to.pixels);
+    // Where the next vector of the block comes from: the row of the block,
+    // its column, and the source row (the rectangle's first until it starts).
+    const uint8_t* source = from.first;
+    size_t column = 0;
+    int32_t row = 0;
+    const auto inside = [&] { return row >= where.top && row < where.bottom; };
+    const auto nextRow = [&] {
+        if (inside()) source += from.stride;
+        column = 0;
+        ++row;
+    };
+    size_t at = 0;
+    for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
+        if (column + fingerprintStripeBytes <= width) {
+            // Within one row, the common case for rows of 64 bytes or more.
+            if (inside()) {
+                const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / 16);
+                absorber.storeAndAbsorb<Row>(to.pixels + at, [p](auto k) { return p + Row::step * k.value; });
+            } else {
+                absorber.storeZerosAndAbsorb(to.pixels + at);
+            }
+            column += fingerprintStripeBytes;
+            if (column == width) nextRow();
+            continue;
+        }
+        const size_t rowsPerStripe = fingerprintStripeBytes / width;
+        if (column == 0 && rowsPerStripe * width == fingerprintStripeBytes) {
+            // Whole rows of 16 or 32 bytes, all in the rectangle or all out
+            // of it: row by row.
+            const int32_t rows = int32_t(rowsPerStripe);
+            if (row >= where.bottom || row + rows <= where.top) {
+                absorber.storeZerosAndAbsorb(to.pixels + at);
+                row += rows;
+                continue;
+            }
+            if (row >= where.top && row + rows <= where.bottom) {
+                // Vector k is vector k % perRow of row k / perRow.
+                const auto rowGroup = [&](auto perRow) {
+                    const ptrdiff_t stride = from.stride;
+                    const uint8_t* first = source;
+                    absorber.storeAndAbsorb<Row>(to.pixels + at, [first, stride, width](auto k) {
+                        constexpr int perRowCount = decltype(perRow)::value;
+                        return Row::first(first + stride * (k.value / perRowCount), width) +
+                               Row::step * (k.value % perRowCount);
+                    });
+                };
+                if (width == 16) {
+                    rowGroup(Index<1>{});
+                } else {
+                    rowGroup(Index<2>{});  // 32
+                }
+                source += from.stride * rows;
+                row += rows;
+                continue;
+            }
+        }
+        // Across rows at the rectangle's edge: vector by vector.
+        const uint8_t* sources[4];
+        for (const uint8_t*& vectorSource : sources) {
+            vectorSource = inside() ? Row::first(source, width) + Row::step * ptrdiff_t(column / 16) : zeroVector;
+            column += 16;
+            if (column == width) nextRow();
+        }
+        absorber.storeAndAbsorb<Row>(to.pixels + at, [&sources](auto k) { return sources[k.value]; });
+    }
+    for (; at < total; at += 16) {
+        store<16>(to.pixels + at, inside() ? Row::vector(Row::first(source, width) + Row::step * ptrdiff_t(column / 16))
+                                           : _mm_setzero_si128());
+        column += 16;
+        if (column == width) nextRow();
+    }
+    absorber.storeInto(lanes);
+}
+
+// zeroAroundRows that absorbs each stretch of the block into the lanes as
+// soon as it is final: after each row of the rectangle, and after the last
+// zeroed stretch; or, for a rectangle of whole rows a whole number of
+// vectors wide, as wholeRowsAbsorbing writes it.
+template <void (*row)(uint8_t*, const uint8_t*, size_t), class Row>
+inline void zeroAroundRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    if (to.width <= 0 || to.height <= 0) return;
+    if (where.left == 0 && where.right == to.width && to.width % 16 == 0) {
+        wholeRowsAbsorbing<Row>(to, from, where, lanes);
+        return;
+    }
+    const size_t stride = size_t(to.width);
+    const size_t total = stride * size_t(to.height);
+    Absorber absorber(lanes, to.pixels);
+    size_t done = 0;  // bytes before this are final
+    if (where.left < where.right) {
+        const size_t columns = size_t(where.right - where.left);
+        const uint8_t* source = from.first;
+        for (int32_t r = where.top; r < where.bottom; ++r, source += from.stride) {
+            const size_t start = size_t(r) * stride + size_t(where.left);
+            if (start > done) std::memset(to.pixels + done, 0, start - done);
+            row(to.pixels + start, source, columns);
+            done = start + columns;
+            absorber.upTo(to.pixels + done);
+        }
+    }
+    if (total > done) std::memset(to.pixels + done, 0, total - done);
+    absorber.upTo(to.pixels + total);
+    absorber.storeInto(lanes);
+}
+
 template <void (*row)(uint8_t*, const uint8_t*, size_t)>
 inline void eachRowPair(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;

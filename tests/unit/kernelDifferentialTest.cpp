@@ -195,6 +195,96 @@ TEST(KernelDifferentialTest, theZeroingCopiesAndZeroBytesMatchThePlainVersions) 
     }
 }
 
+// Lanes of random content: where a fingerprint's absorbing starts from.
+FingerprintLanes randomLanes(std::mt19937& random) {
+    FingerprintLanes lanes;
+    for (uint16_t& lane : lanes.lane) lane = static_cast<uint16_t>(random());
+    return lanes;
+}
+
+bool sameLanes(const FingerprintLanes& a, const FingerprintLanes& b) {
+    return std::memcmp(a.lane, b.lane, sizeof a.lane) == 0;
+}
+
+TEST(KernelDifferentialTest, absorbStripesMatchesThePlainLoop) {
+    std::mt19937 random(5013);
+    Pair block;
+    ASSERT_TRUE(block.usable()) << "fenced pages could not be mapped";
+    for (int round = 0; round < 2000; ++round) {
+        const size_t stripes = random() % 32;  // within the fenced page
+        const std::vector<uint8_t> bytes = randomBytes(random, stripes * fingerprintStripeBytes, random() % 5, 0);
+        const bool upper = random() % 2 == 0;
+        const FingerprintLanes start = randomLanes(random);
+        FingerprintLanes plain = start;
+        kernelsPlain.absorbStripes(plain, block.plain.place(bytes, upper), stripes);
+        for (const PixelKernels* kernels : runnableKernels()) {
+            SCOPED_TRACE(std::string(kernels->name) + ", round " + std::to_string(round) + ": " +
+                         std::to_string(stripes) + " stripes");
+            FingerprintLanes fast = start;
+            kernels->absorbStripes(fast, block.fast.place(bytes, upper), stripes);
+            ASSERT_TRUE(sameLanes(fast, plain)) << "the lanes the plain loop leaves";
+        }
+    }
+}
+
+// The writes that absorb as they write leave the bytes the plain zeroing
+// copies leave, and the lanes that absorbing the block's whole stripes
+// afterwards would: over random rectangles, and half of the rounds over
+// rectangles of whole rows of 16 to 640 bytes (the path that absorbs from
+// the registers it stores), their top and bottom anywhere, across stripes.
+TEST(KernelDifferentialTest, theAbsorbingCopiesWriteAndAbsorbAsThePlainVersionsDo) {
+    using Absorbing = void (*)(PixelBlock, SourceRows, Rectangle, FingerprintLanes&);
+    struct Kind {
+        const char* name;
+        Absorbing PixelKernels::*kernel;
+    };
+    const Kind kinds[] = {{"zeroAroundCopyAbsorbing", &PixelKernels::zeroAroundCopyAbsorbing},
+                          {"zeroAroundMirroredCopyAbsorbing", &PixelKernels::zeroAroundMirroredCopyAbsorbing}};
+    std::mt19937 random(5014);
+    Pair destination, source;
+    ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
+    for (const Kind& kind : kinds) {
+        for (int round = 0; round < 3000; ++round) {
+            RectangleCase c = randomRectangle(random, round < 1000 ? random() % 41 : 41 + random() % 300);
+            if (round % 2 == 1) {
+                // Whole rows, a whole number of vectors wide.
+                c.width = 16 * int32_t(1 + random() % (round % 4 == 1 ? 4 : 40));
+                // Within the fenced page, the source's stride included.
+                c.height = int32_t(random() % (std::min(24, 4000 / (c.width + 2)) + 1));
+                c.where.left = 0;
+                c.where.right = c.width;
+                c.where.top = c.height == 0 ? 0 : int32_t(random() % (c.height + 1));
+                const int32_t below = c.height - c.where.top;
+                c.where.bottom = c.where.top + (below == 0 ? 0 : int32_t(random() % (below + 1)));
+                c.fromStride = c.width + random() % 3;
+                const int32_t rows = c.where.bottom - c.where.top;
+                c.before = randomBytes(random, c.size(), 0, 0);
+                const size_t fromSize = rows == 0 ? 0 : size_t(rows - 1) * c.fromStride + c.width;
+                c.pixels = randomBytes(random, fromSize, random() % 5, 0);
+            }
+            const FingerprintLanes start = randomLanes(random);
+            uint8_t* plainTo = destination.plain.place(c.before, c.upper);
+            const uint8_t* plainFrom = source.plain.place(c.pixels, !c.upper);
+            FingerprintLanes plain = start;
+            (kernelsPlain.*kind.kernel)({plainTo, c.width, c.height}, {plainFrom, c.fromStride}, c.where, plain);
+            FingerprintLanes afterwards = start;
+            absorbStripesPlain(afterwards, plainTo, c.size() / fingerprintStripeBytes);
+            ASSERT_TRUE(sameLanes(plain, afterwards)) << "the plain version absorbs what it wrote";
+            for (const PixelKernels* kernels : runnableKernels()) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + kernels->name + ", round " + std::to_string(round) +
+                             ": " + c.context());
+                uint8_t* fastTo = destination.fast.place(c.before, c.upper);
+                const uint8_t* fastFrom = source.fast.place(c.pixels, !c.upper);
+                FingerprintLanes fast = start;
+                (kernels->*kind.kernel)({fastTo, c.width, c.height}, {fastFrom, c.fromStride}, c.where, fast);
+                ASSERT_EQ(firstDifference(fastTo, plainTo, c.size()), "") << "the bytes the plain version leaves";
+                ASSERT_EQ(std::memcmp(fastFrom, c.pixels.data(), c.pixels.size()), 0) << "the source is only read";
+                ASSERT_TRUE(sameLanes(fast, plain)) << "the lanes the plain version leaves";
+            }
+        }
+    }
+}
+
 TEST(KernelDifferentialTest, theInPlaceKernelsMatchThePlainLoopsForEveryWidth) {
     using InPlace = void (*)(uint8_t*, int32_t, int32_t);
     struct Kind {

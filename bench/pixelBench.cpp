@@ -599,7 +599,9 @@ std::vector<Goal> goals() {
          named("mirrorInPlace/", fromMiddle), "naive", 4.0, Goal::atLeast, {"SSE2"}},
         {"upsideDownInPlace from 256x256 at most 1.5x the in-place pass",
          named("upsideDownInPlace/", fromMiddle), "in-place pass", 1.5},
-        {"hvx_next_frame at 640x480 at most 1.3x the cell walk", {"hvx_next_frame/640x480"}, "cell walk", 1.3},
+        // "hvx_next_frame" against the cell walk is the evidence's goal
+        // (evidenceBench.cpp): every step checks both of the picture's images
+        // before it draws, so it is held there, with the checks counted.
         // The other steps look up a later, longer name and work out their
         // cell in 64-bit arithmetic: at 64x64, where the redraw is half of a
         // step, that shows beside "hvx_next_frame" (docs/maintainers.md,

@@ -16,13 +16,6 @@ using standIn::Order;
 using standIn::Routine;
 using standIn::Slot;
 
-// What setVariables leaves in every element.
-int32_t variableFill() {
-    int32_t value;
-    std::memset(&value, standIn::arrayFill, sizeof value);
-    return value;
-}
-
 // Everything a player sees of a picture's two slots.
 struct Shown {
     Raster first, second;

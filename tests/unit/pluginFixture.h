@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -24,6 +25,13 @@
 constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// What setVariables leaves in every variable.
+inline int32_t variableFill() {
+    int32_t value;
+    std::memset(&value, standIn::arrayFill, sizeof value);
+    return value;
+}
 
 // --- Records
 

@@ -15,12 +15,6 @@ namespace {
 using standIn::Routine;
 using standIn::address;
 
-// What setVariables and setSwitches leave in every element.
-int32_t variableFill() {
-    int32_t value;
-    std::memset(&value, standIn::arrayFill, sizeof value);
-    return value;
-}
 
 StateStore& store() {
     return *standIn::stateStore();

@@ -34,6 +34,7 @@
 #include "plugin/dispatcher.h"
 #include "plugin/exports.h"
 #include "sheets/sheetTable.h"
+#include "copyFloor.h"
 #include "standInHost.h"
 
 namespace {
@@ -48,42 +49,10 @@ std::string sizeName(FrameSize size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// ------------------------------------------------------------ floor
-
-// The cell walk of pixelBench.cpp, written again here because that file's
-// floors are its own: the rows of the cell shown copied with 16-byte SSE2
-// vectors, four a turn, the row's last vector overlapping the one before it,
-// each vector passed through an opaque register move so that GCC cannot hand
-// the copy to the library; the cell moves along the sheet's row as
-// "hvx_next_frame" moves it.
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-inline __m128i opaque(__m128i v) {
-    asm("" : "+x"(v));
-    return v;
-}
-
-void copyRowsFloor(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, size_t width,
-                   int32_t height) {
-    const size_t last = width - 16;
-    for (int32_t r = 0; r < height; ++r, to += toStride, from += fromStride) {
-        size_t i = 0;
-        for (; i + 64 <= last; i += 64) {
-            const __m128i a = opaque(load16(from + i)), b = opaque(load16(from + i + 16));
-            const __m128i c = opaque(load16(from + i + 32)), d = opaque(load16(from + i + 48));
-            store16(to + i, a);
-            store16(to + i + 16, b);
-            store16(to + i + 32, c);
-            store16(to + i + 48, d);
-        }
-        for (; i < last; i += 16) store16(to + i, opaque(load16(from + i)));
-        store16(to + last, opaque(load16(from + last)));
-    }
-}
+// The cell walk is pixelBench.cpp's: the rows of the cell shown copied with
+// the bench's SSE2 copy (copyFloor.h), the cell moving along the sheet's row
+// as "hvx_next_frame" moves it.
+using benchFloor::copyRowsFloor;
 
 // ------------------------------------------------------------ scene
 

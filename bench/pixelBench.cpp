@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "commandNames.h"
+#include "copyFloor.h"
 #include "pixels/imageOps.h"
 #include "pixels/pixelKernels.h"
 #include "plugin/dispatcher.h"
@@ -98,18 +99,13 @@ void fillRandom(uint8_t* pixels, size_t count, int percent, std::mt19937& random
 // Our own SSE2 loops, unaligned vectors of 16 bytes as the kernels use, the
 // row's last vector overlapping the one before it as in the kernels. GCC does
 // not see these as copies it could hand to the library: each vector is
-// passed through an opaque register move first.
+// passed through an opaque register move first (copyFloor.h).
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-inline __m128i opaque(__m128i v) {
-    asm("" : "+x"(v));
-    return v;
-}
+using benchFloor::copyRowsFloor;
+using benchFloor::load16;
+using benchFloor::opaque;
+using benchFloor::store16;
+
 
 // count >= 16 bytes zeroed, four vectors a turn: what clearImage's library
 // call must at least match. Called, as the kernel is.
@@ -125,25 +121,6 @@ inline __m128i opaque(__m128i v) {
     }
     for (; i < last; i += 16) store16(to + i, zero);
     store16(to + last, zero);
-}
-
-// Rows of width >= 16 bytes copied forwards, four vectors a turn.
-void copyRowsFloor(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, size_t width,
-                   int32_t height) {
-    const size_t last = width - 16;
-    for (int32_t r = 0; r < height; ++r, to += toStride, from += fromStride) {
-        size_t i = 0;
-        for (; i + 64 <= last; i += 64) {
-            const __m128i a = opaque(load16(from + i)), b = opaque(load16(from + i + 16));
-            const __m128i c = opaque(load16(from + i + 32)), d = opaque(load16(from + i + 48));
-            store16(to + i, a);
-            store16(to + i + 16, b);
-            store16(to + i + 32, c);
-            store16(to + i + 48, d);
-        }
-        for (; i < last; i += 16) store16(to + i, opaque(load16(from + i)));
-        store16(to + last, opaque(load16(from + last)));
-    }
 }
 
 // Rows of width >= 16 bytes: both blocks loaded, the destination stored, with

@@ -1,5 +1,7 @@
 #include "common/pictureEvidence.h"
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -92,16 +94,16 @@ bool slotsMatch(const Record& record, const Picture* picture) {
     return samePrints(record.slots[0], picture->image);
 }
 
-// The fingerprint: the bytes go through the 32 lanes of FingerprintLanes
-// (pixels/pixelKernels.h), one multiply per lane for each 64 bytes, and the
+// The fingerprint: the bytes go through the 64 lanes of FingerprintLanes
+// (pixels/pixelKernels.h), one multiply per lane for each 128 bytes, and the
 // rest of the bytes after the last whole stripe go in zero-padded as one
 // more stripe. Every step there is one-to-one in the lane for a given word
 // and in the word for a given lane, so a change in any one 32-bit word (one
 // or two 16-bit words, of one or two lanes) leaves its lanes different at the
-// end; the lanes, read as sixteen 32-bit words, then enter the low half of
-// the digest each through a one-to-one map of its own (a rotation) added to
-// the others, and the avalanche is one-to-one too, so the fingerprint
-// differs. A lane takes its words in order, through a multiply between each
+// end; the lanes, read as 32 32-bit words, then enter the low half of the
+// digest each through a one-to-one map of its own (a rotation) added to the
+// others, and the avalanche is one-to-one too, so the
+// fingerprint differs. A lane takes its words in order, through a multiply between each
 // two, so words that change places change it as well, as do rows swapped or
 // an image turned upside down. The high half weighs the lanes another way.
 constexpr uint32_t prime2 = 2246822519u;
@@ -109,7 +111,7 @@ constexpr uint32_t prime3 = 3266489917u;
 constexpr uint32_t prime4 = 668265263u;
 constexpr uint32_t prime5 = 374761393u;
 
-constexpr int wordCount = 16;
+constexpr int wordCount = int(fingerprintLaneCount) / 2;
 
 inline uint32_t rotateLeft(uint32_t value, int by) {
     return (value << by) | (value >> (32 - by));
@@ -158,17 +160,42 @@ uint32_t avalanche(uint32_t value) {
     return value;
 }
 
-// Each word enters each half through a one-to-one map of its own (a
-// rotation; a multiply by an odd number) added to the others' terms: sums,
-// not a chain, so that the digest costs little beside a small image.
+// The weights of the digest's high half, odd numbers of 16 bits, one a lane.
+struct Weights {
+    uint16_t lane[fingerprintLaneCount];
+};
+constexpr Weights highWeights = [] {
+    Weights weights{};
+    for (size_t k = 0; k < fingerprintLaneCount; ++k) {
+        weights.lane[k] = static_cast<uint16_t>((prime2 + static_cast<uint32_t>(k) * prime4) >> 16 | 1);
+    }
+    return weights;
+}();
+
+// The lanes read as 32 32-bit words, eight vectors of four. Each word enters
+// the low half through a rotation of its own (vector i, word k: i + 8k + 1
+// bits, so that words differing in the same bit do not cancel) added to the
+// others' terms; the high half weighs each lane by an odd number of its own
+// instead, modulo 2^16, which is one-to-one in the lane too. Sums, not a
+// chain, and in SSE2, which every build is for, so that the digest costs
+// little beside a small image (a step at 64x64 takes five).
 uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
-    Words words;
-    std::memcpy(&words, &lanes, sizeof words);
+    __m128i lowSum = _mm_setzero_si128(), highSum = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int i = 0; i < int(fingerprintLaneCount) / 8; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 8 * i));
+        const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highWeights.lane + 8 * i));
+        lowSum = _mm_add_epi32(lowSum, _mm_or_si128(_mm_slli_epi32(v, i), _mm_srli_epi32(v, 32 - i)));
+        highSum = _mm_add_epi32(highSum, _mm_mullo_epi16(v, weight));
+    }
+    uint32_t lows[4], highs[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), lowSum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), highSum);
     uint32_t low = first * prime5;
     uint32_t high = second * prime4;
-    for (int k = 0; k < wordCount; ++k) {
-        low += rotateLeft(words.word[k], k + 1);
-        high += words.word[k] * (prime3 + 2 * static_cast<uint32_t>(k) * prime5);
+    for (int k = 0; k < 4; ++k) {
+        low += rotateLeft(lows[k], 8 * k + 1);
+        high += highs[k] * (prime3 + 2 * static_cast<uint32_t>(k) * prime5);
     }
     return uint64_t{avalanche(high ^ rotateLeft(low, 16))} << 32 | avalanche(low);
 }

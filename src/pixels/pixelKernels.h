@@ -73,8 +73,8 @@ void upsideDownInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);
 void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 
 // The running state of a fingerprint of bytes (the evidence's, in
-// common/pictureEvidence.h, says what it is for): 32 lanes of 16 bits. The
-// bytes go in as stripes of 64 bytes, each 32 little-endian 16-bit words;
+// common/pictureEvidence.h, says what it is for): 96 lanes of 16 bits. The
+// bytes go in as stripes of 192 bytes, each 96 little-endian 16-bit words;
 // lane k takes word k of every stripe, in order, modulo 2^16:
 //     lane = (lane ^ (lane >> fingerprintShift) ^ word[k]) * fingerprintMultiplier
 // The step is one-to-one in the lane for a given word (a shift right
@@ -86,18 +86,22 @@ void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 // tells them apart, as in mostly transparent rows. The shift takes the last
 // product's top bits down, since a product's bits depend only on the bits
 // below them: without it, words that differ in their top bit alone pass
-// through every step as that bit, whatever their order. The vector kernels
-// hold the lanes in four registers of eight, four chains side by side.
+// through every step as that bit, whatever their order. A chain's step waits
+// on the multiply of the step before, so the lanes are as many as 32-bit
+// code's eight vector registers hold beside one for the step: six chains of
+// sixteen side by side in AVX2.
+constexpr size_t fingerprintLaneCount = 64;
 struct FingerprintLanes {
-    uint16_t lane[32];
+    uint16_t lane[fingerprintLaneCount];
 };
 constexpr uint16_t fingerprintMultiplier = 0x9E37;
 constexpr int fingerprintShift = 7;
-constexpr size_t fingerprintStripeBytes = 64;
+constexpr size_t fingerprintStripeBytes = 2 * fingerprintLaneCount;
 
 // Absorbs `stripes` whole stripes from bytes into the lanes.
 void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
+void absorbStripesAvx2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 
 // zeroAroundCopy and its mirrored twin that also absorb into the lanes every
 // whole stripe of the block they write, in order, as they write it: each row
@@ -106,9 +110,11 @@ void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t str
 // the caller.
 void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingSsse3(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 
 // Sets count bytes to 0. The fast tables take the library's memset, which
 // nothing beats.
@@ -137,13 +143,20 @@ extern const PixelKernels kernelsPlain;
 extern const PixelKernels kernelsSse2;
 // May run only where processorHasSsse3().
 extern const PixelKernels kernelsSsse3;
+// The SSSE3 table with the fingerprint's loops in AVX2, whose registers hold
+// a whole stripe. May run only where processorHasAvx2().
+extern const PixelKernels kernelsAvx2;
 
 // CPUID leaf 1, ECX bit 9.
 bool processorHasSsse3();
+// CPUID leaf 7, EBX bit 5, and the system saving the YMM registers
+// (OSXSAVE, then XGETBV's bits for the XMM and YMM state).
+bool processorHasAvx2();
 
-// The fast tables this processor can run: SSE2, then SSSE3 where it has it.
+// The fast tables this processor can run: SSE2, then SSSE3 where it has it,
+// then AVX2 where it has that as well.
 struct RunnableKernels {
-    const PixelKernels* tables[2];
+    const PixelKernels* tables[3];
     int count;
     const PixelKernels* const* begin() const { return tables; }
     const PixelKernels* const* end() const { return tables + count; }

@@ -86,7 +86,7 @@ uint16_t wordAt(const uint8_t* bytes, size_t k) {
 
 void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
     for (size_t s = 0; s < stripes; ++s, bytes += fingerprintStripeBytes) {
-        for (size_t k = 0; k < 32; ++k) {
+        for (size_t k = 0; k < fingerprintLaneCount; ++k) {
             const uint32_t lane = lanes.lane[k];
             const uint32_t mixed = (lane ^ (lane >> fingerprintShift)) ^ wordAt(bytes, k);
             lanes.lane[k] = static_cast<uint16_t>(mixed * fingerprintMultiplier);

@@ -120,13 +120,13 @@ void zeroAroundMirroredCopySse2(PixelBlock to, SourceRows from, Rectangle where)
 }
 
 void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
-    Absorber absorber(lanes, bytes);
+    Absorber<Xmm> absorber(lanes, bytes);
     absorber.upTo(bytes + stripes * fingerprintStripeBytes);
     absorber.storeInto(lanes);
 }
 
 void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<copyRow, ForwardRow>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Xmm>>(to, from, where, lanes);
 }
 
 void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "pixels/pixelKernels.h"
 
@@ -174,92 +175,108 @@ struct Index {
     static constexpr int value = k;
 };
 
-// The fingerprint's lanes in four registers while stripes go in (see
-// FingerprintLanes): four chains side by side, so that none waits on the
-// multiply of another.
-struct Absorber {
-    __m128i a, b, c, d;
-    const uint8_t* next;  // the first byte not absorbed yet
+// f(Index<k>{}) for k = 0 .. count - 1, each k known when compiled.
+template <class F, int... k>
+inline void eachIndexOf(F f, std::integer_sequence<int, k...>) {
+    (f(Index<k>{}), ...);
+}
+template <int count, class F>
+inline void eachIndex(F f) {
+    eachIndexOf(f, std::make_integer_sequence<int, count>{});
+}
 
-    Absorber(const FingerprintLanes& lanes, const uint8_t* first)
-        : a(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane))),
-          b(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 8))),
-          c(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 16))),
-          d(load<16>(reinterpret_cast<const uint8_t*>(lanes.lane + 24))),
-          next(first) {}
-
+// The vectors of SSE2, as the absorbing loops take them: their width, and
+// how one is loaded, stored, zeroed and taken into a fingerprint's lanes.
+struct Xmm {
+    using Vector = __m128i;
+    static constexpr int bytes = 16;
+    static Vector load(const uint8_t* p) { return ::load<16>(p); }
+    static void store(uint8_t* p, Vector v) { ::store<16>(p, v); }
+    static Vector zero() { return _mm_setzero_si128(); }
     // The shift and the word's exclusive or side by side, then the multiply,
     // so that a chain's step waits on the step before for three operations.
-    static __m128i step(__m128i lane, __m128i words) {
-        const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
-        const __m128i mixed = _mm_xor_si128(_mm_xor_si128(lane, words), _mm_srli_epi16(lane, fingerprintShift));
-        return _mm_mullo_epi16(mixed, multiplier);
+    // The empty asm keeps GCC from joining the shift to the lane first, which
+    // puts both exclusive ors on the chain.
+    static Vector step(Vector lane, Vector words) {
+        const Vector multiplier = _mm_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
+        Vector withWords = _mm_xor_si128(lane, words);
+        asm("" : "+x"(withWords));
+        return _mm_mullo_epi16(_mm_xor_si128(withWords, _mm_srli_epi16(lane, fingerprintShift)), multiplier);
+    }
+};
+
+// The fingerprint's lanes in registers while stripes go in (see
+// FingerprintLanes): one chain a vector of the stripe, side by side, so that
+// none waits on the multiply of another. With SSE2 a stripe is twelve
+// vectors, more than 32-bit code has registers for, so most chains live on
+// the stack; the AVX2 kernels hold it in six.
+template <class V>
+struct Absorber {
+    static constexpr int chains = int(fingerprintStripeBytes) / V::bytes;
+    typename V::Vector chain[chains];
+    const uint8_t* next;  // the first byte not absorbed yet
+
+    Absorber(const FingerprintLanes& lanes, const uint8_t* first) : next(first) {
+        const auto* from = reinterpret_cast<const uint8_t*>(lanes.lane);
+        eachIndex<chains>([&](auto k) { chain[k.value] = V::load(from + V::bytes * k.value); });
     }
 
     // Every whole stripe that ends at or before end.
     void upTo(const uint8_t* end) {
         for (; end - next >= ptrdiff_t(fingerprintStripeBytes); next += fingerprintStripeBytes) {
-            a = step(a, load<16>(next));
-            b = step(b, load<16>(next + 16));
-            c = step(c, load<16>(next + 32));
-            d = step(d, load<16>(next + 48));
+            eachIndex<chains>(
+                [&](auto k) { chain[k.value] = V::step(chain[k.value], V::load(next + V::bytes * k.value)); });
         }
     }
 
     void storeInto(FingerprintLanes& lanes) const {
-        store<16>(reinterpret_cast<uint8_t*>(lanes.lane), a);
-        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 8), b);
-        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 16), c);
-        store<16>(reinterpret_cast<uint8_t*>(lanes.lane + 24), d);
+        auto* to = reinterpret_cast<uint8_t*>(lanes.lane);
+        eachIndex<chains>([&](auto k) { V::store(to + V::bytes * k.value, chain[k.value]); });
     }
 
-    // One stripe whose four vectors are Row::vector of the four sources,
-    // each stored where it belongs and absorbed from its register.
-    // source(Index<k>{}) is where vector k of the stripe comes from.
+    // One stripe whose vectors are Row::vector of the sources, each stored
+    // where it belongs and absorbed from its register. source(Index<k>{}) is
+    // where vector k of the stripe comes from.
     template <class Row, class Source>
     void storeAndAbsorb(uint8_t* to, Source source) {
-        a = stored<Row>(a, to, source(Index<0>{}));
-        b = stored<Row>(b, to + 16, source(Index<1>{}));
-        c = stored<Row>(c, to + 32, source(Index<2>{}));
-        d = stored<Row>(d, to + 48, source(Index<3>{}));
-    }
-
-    template <class Row>
-    static __m128i stored(__m128i lane, uint8_t* to, const uint8_t* from) {
-        const __m128i v = Row::vector(from);
-        store<16>(to, v);
-        return step(lane, v);
+        eachIndex<chains>([&](auto k) {
+            const typename V::Vector v = Row::vector(source(k));
+            V::store(to + V::bytes * k.value, v);
+            chain[k.value] = V::step(chain[k.value], v);
+        });
     }
 
     // A stripe of zeros.
     void storeZerosAndAbsorb(uint8_t* to) {
-        const __m128i zero = _mm_setzero_si128();
-        for (int k = 0; k < 4; ++k) store<16>(to + 16 * k, zero);
-        a = step(a, zero);
-        b = step(b, zero);
-        c = step(c, zero);
-        d = step(d, zero);
+        const typename V::Vector zero = V::zero();
+        eachIndex<chains>([&](auto k) {
+            V::store(to + V::bytes * k.value, zero);
+            chain[k.value] = V::step(chain[k.value], zero);
+        });
     }
 };
 
-// Sixteen zero bytes: the source of a vector outside the rectangle, where a
-// stripe spans rows both in it and out of it.
-alignas(16) const uint8_t zeroVector[16] = {};
+// Zero bytes as wide as any vector: the source of a vector outside the
+// rectangle, where a stripe spans rows both in it and out of it.
+alignas(32) const uint8_t zeroVector[32] = {};
 
 // Where the rectangle spans whole rows of a block whose rows are a whole
 // number of vectors wide, the block is written in stripe order, each vector
 // absorbed from the register it is stored from: nothing is read back. Row
-// says where in a source row the vector for a column of the block starts
-// (first, for the row's first column; step, from one vector to the next),
-// and how it is loaded (vector).
+// says which vectors (Vectors), where in a source row the vector for a
+// column of the block starts (first, for the row's first column; step, from
+// one vector to the next), and how it is loaded (vector).
+template <class V>
 struct ForwardRow {
+    using Vectors = V;
     static const uint8_t* first(const uint8_t* source, size_t) { return source; }
-    static constexpr ptrdiff_t step = 16;
-    static __m128i vector(const uint8_t* p) { return load<16>(p); }
+    static constexpr ptrdiff_t step = V::bytes;
+    static typename V::Vector vector(const uint8_t* p) { return V::load(p); }
 };
 
 template <class Reverse>
 struct MirroredRow {
+    using Vectors = Xmm;
     static const uint8_t* first(const uint8_t* source, size_t width) { return source + width - 16; }
     static constexpr ptrdiff_t step = -16;
     static __m128i vector(const uint8_t* p) { return Reverse::sixteen(load<16>(p)); }
@@ -267,9 +284,11 @@ struct MirroredRow {
 
 template <class Row>
 inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    using V = typename Row::Vectors;
+    constexpr int chains = Absorber<V>::chains;
     const size_t width = size_t(to.width);
     const size_t total = width * size_t(to.height);
-    Absorber absorber(lanes, to.pixels);
+    Absorber<V> absorber(lanes, to.pixels);
     // Where the next vector of the block comes from: the row of the block,
     // its column, and the source row (the rectangle's first until it starts).
     const uint8_t* source = from.first;
@@ -284,10 +303,11 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
     size_t at = 0;
     for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
         if (column + fingerprintStripeBytes <= width) {
-            // Within one row, the common case for rows of 64 bytes or more.
+            // Within one row, the common case for rows of a stripe or more.
             if (inside()) {
-                const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / 16);
-                absorber.storeAndAbsorb<Row>(to.pixels + at, [p](auto k) { return p + Row::step * k.value; });
+                const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / V::bytes);
+                absorber.template storeAndAbsorb<Row>(to.pixels + at,
+                                                      [p](auto k) { return p + Row::step * k.value; });
             } else {
                 absorber.storeZerosAndAbsorb(to.pixels + at);
             }
@@ -297,8 +317,8 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
         }
         const size_t rowsPerStripe = fingerprintStripeBytes / width;
         if (column == 0 && rowsPerStripe * width == fingerprintStripeBytes) {
-            // Whole rows of 16 or 32 bytes, all in the rectangle or all out
-            // of it: row by row.
+            // Whole rows of a stripe's divisor wide, all in the rectangle or
+            // all out of it: row by row.
             const int32_t rows = int32_t(rowsPerStripe);
             if (row >= where.bottom || row + rows <= where.top) {
                 absorber.storeZerosAndAbsorb(to.pixels + at);
@@ -306,39 +326,40 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
                 continue;
             }
             if (row >= where.top && row + rows <= where.bottom) {
-                // Vector k is vector k % perRow of row k / perRow.
-                const auto rowGroup = [&](auto perRow) {
-                    const ptrdiff_t stride = from.stride;
-                    const uint8_t* first = source;
-                    absorber.storeAndAbsorb<Row>(to.pixels + at, [first, stride, width](auto k) {
-                        constexpr int perRowCount = decltype(perRow)::value;
-                        return Row::first(first + stride * (k.value / perRowCount), width) +
-                               Row::step * (k.value % perRowCount);
-                    });
-                };
-                if (width == 16) {
-                    rowGroup(Index<1>{});
-                } else {
-                    rowGroup(Index<2>{});  // 32
-                }
+                // Vector k is vector k % perRow of row k / perRow, for the
+                // one count of vectors a row that is this width.
+                eachIndex<chains>([&](auto index) {
+                    constexpr int perRow = decltype(index)::value + 1;
+                    if constexpr (perRow < chains && chains % perRow == 0) {
+                        if (width != size_t(perRow * V::bytes)) return;
+                        const ptrdiff_t stride = from.stride;
+                        const uint8_t* first = source;
+                        absorber.template storeAndAbsorb<Row>(to.pixels + at, [first, stride, width](auto k) {
+                            return Row::first(first + stride * (k.value / perRow), width) +
+                                   Row::step * (k.value % perRow);
+                        });
+                    }
+                });
                 source += from.stride * rows;
                 row += rows;
                 continue;
             }
         }
         // Across rows at the rectangle's edge: vector by vector.
-        const uint8_t* sources[4];
+        const uint8_t* sources[chains];
         for (const uint8_t*& vectorSource : sources) {
-            vectorSource = inside() ? Row::first(source, width) + Row::step * ptrdiff_t(column / 16) : zeroVector;
-            column += 16;
+            vectorSource =
+                inside() ? Row::first(source, width) + Row::step * ptrdiff_t(column / V::bytes) : zeroVector;
+            column += V::bytes;
             if (column == width) nextRow();
         }
-        absorber.storeAndAbsorb<Row>(to.pixels + at, [&sources](auto k) { return sources[k.value]; });
+        absorber.template storeAndAbsorb<Row>(to.pixels + at, [&sources](auto k) { return sources[k.value]; });
     }
-    for (; at < total; at += 16) {
-        store<16>(to.pixels + at, inside() ? Row::vector(Row::first(source, width) + Row::step * ptrdiff_t(column / 16))
-                                           : _mm_setzero_si128());
-        column += 16;
+    for (; at < total; at += V::bytes) {
+        V::store(to.pixels + at, inside() ? Row::vector(Row::first(source, width) +
+                                                        Row::step * ptrdiff_t(column / V::bytes))
+                                          : V::zero());
+        column += V::bytes;
         if (column == width) nextRow();
     }
     absorber.storeInto(lanes);
@@ -350,14 +371,15 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
 // vectors wide, as wholeRowsAbsorbing writes it.
 template <void (*row)(uint8_t*, const uint8_t*, size_t), class Row>
 inline void zeroAroundRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    using V = typename Row::Vectors;
     if (to.width <= 0 || to.height <= 0) return;
-    if (where.left == 0 && where.right == to.width && to.width % 16 == 0) {
+    if (where.left == 0 && where.right == to.width && to.width % V::bytes == 0) {
         wholeRowsAbsorbing<Row>(to, from, where, lanes);
         return;
     }
     const size_t stride = size_t(to.width);
     const size_t total = stride * size_t(to.height);
-    Absorber absorber(lanes, to.pixels);
+    Absorber<V> absorber(lanes, to.pixels);
     size_t done = 0;  // bytes before this are final
     if (where.left < where.right) {
         const size_t columns = size_t(where.right - where.left);

@@ -55,9 +55,14 @@ int32_t widthFor(std::mt19937& random, int round, int rounds) {
 TEST(KernelDifferentialTest, theImageOperationsUseTheBestTableThisProcessorCanRun) {
     const RunnableKernels runnable = runnableKernels();
     const bool ssse3 = __builtin_cpu_supports("ssse3");
-    ASSERT_EQ(runnable.count, ssse3 ? 2 : 1) << "SSE2 always, SSSE3 where the processor has it";
+    // The compiler's own test also asks whether the system saves the YMM
+    // registers.
+    const bool avx2 = ssse3 && __builtin_cpu_supports("avx2");
+    ASSERT_EQ(runnable.count, avx2 ? 3 : ssse3 ? 2 : 1)
+        << "SSE2 always, SSSE3 where the processor has it, AVX2 where it has that too";
     EXPECT_EQ(runnable.tables[0], &kernelsSse2) << "the first runnable table";
-    EXPECT_EQ(&pixelKernels(), ssse3 ? &kernelsSsse3 : &kernelsSse2) << "the table the operations use";
+    EXPECT_EQ(&pixelKernels(), avx2 ? &kernelsAvx2 : ssse3 ? &kernelsSsse3 : &kernelsSse2)
+        << "the table the operations use";
 }
 
 TEST(KernelDifferentialTest, blendRowsMatchesThePlainLoopForEveryWidth) {

@@ -27,39 +27,35 @@ Element& hostCell(Element*& elements, int32_t& count, int32_t number) {
     return elements[number - 1];
 }
 
+// Whether a number is at most the ceiling; past it, the box that starts with
+// the text. Only numbers that fit an int32 or are past the ceiling by at most
+// a run's length come here, so the number shown fits an int32.
+bool fitsCeiling(const char* boxStart, int64_t number) {
+    if (number <= largestStateNumber) return true;
+    showPluginErrorWithNumber(boxStart, static_cast<int32_t>(number));
+    return false;
+}
+
+constexpr const char* variableBox = "Variable number too large: ";
+
 }  // namespace
 
 bool variableSlotsFit(const ParsedComment* comment, int first, int last) {
     for (int slot = first; slot <= last; ++slot) {
-        const int32_t number = integerParameter(comment, slot);
-        if (number > largestStateNumber) {
-            showPluginErrorWithNumber("Variable number too large: ", number);
-            return false;
-        }
+        if (!fitsCeiling(variableBox, integerParameter(comment, slot))) return false;
     }
     return true;
 }
 
 bool variableRunFits(int32_t first, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
-        // Only the first can be past the ceiling by more than count, so the
-        // number shown fits an int32.
-        const int64_t number = int64_t{first} + k;
-        if (number > largestStateNumber) {
-            showPluginErrorWithNumber("Variable number too large: ", static_cast<int32_t>(number));
-            return false;
-        }
+        if (!fitsCeiling(variableBox, int64_t{first} + k)) return false;
     }
     return true;
 }
 
 bool switchSlotFits(const ParsedComment* comment, int slot) {
-    const int32_t number = integerParameter(comment, slot);
-    if (number > largestStateNumber) {
-        showPluginErrorWithNumber("Switch number too large: ", number);
-        return false;
-    }
-    return true;
+    return fitsCeiling("Switch number too large: ", integerParameter(comment, slot));
 }
 
 void writeSwitchSlot(const ParsedComment* comment, int slot, bool on) {

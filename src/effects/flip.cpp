@@ -92,6 +92,13 @@ void toggle(Picture* picture, int32_t pictureNumber, FlipDirection direction, Fl
     putImages(picture, record.stamp, copy, secondaryCopy);
 }
 
+// What judgePicture says of the picture, asked only when the number has a
+// flip entry to judge: a picture that is only a sheet is not hashed for a
+// flip command. Without an entry a new flip judges the picture itself.
+EvidenceStamp judgedForFlip(const Picture* picture, int32_t pictureNumber) {
+    return flipTable.count(pictureNumber) != 0 ? judgePicture(picture) : noEvidence;
+}
+
 // The picture of the comment's parameter 0 and its number; null without one.
 Picture* pictureOf(const ParsedComment* comment, int32_t& pictureNumber) {
     pictureNumber = integerParameter(comment, 0);
@@ -102,8 +109,7 @@ void toggleCommand(const ParsedComment* comment, FlipDirection direction) {
     int32_t pictureNumber;
     Picture* picture = pictureOf(comment, pictureNumber);
     if (picture == nullptr) return;
-    const bool hasEntry = flipTable.count(pictureNumber) != 0;
-    const EvidenceStamp judged = hasEntry ? judgePicture(picture) : noEvidence;
+    const EvidenceStamp judged = judgedForFlip(picture, pictureNumber);
     toggle(picture, pictureNumber, direction, currentEntry(picture, pictureNumber, judged));
 }
 
@@ -112,7 +118,7 @@ void setCommand(const ParsedComment* comment, FlipDirection direction) {
     Picture* picture = pictureOf(comment, pictureNumber);
     if (picture == nullptr) return;
     const bool on = integerParameter(comment, 1) != 0;
-    setFlip(picture, pictureNumber, direction, on, judgePicture(picture));
+    setFlip(picture, pictureNumber, direction, on, judgedForFlip(picture, pictureNumber));
 }
 
 // Whether the picture named by the comment is flipped that way: without a
@@ -120,7 +126,8 @@ void setCommand(const ParsedComment* comment, FlipDirection direction) {
 void reportCommand(const ParsedComment* comment, FlipDirection direction) {
     int32_t pictureNumber;
     Picture* picture = pictureOf(comment, pictureNumber);
-    const bool flipped = picture != nullptr && (currentFlips(picture, pictureNumber, judgePicture(picture)) & direction) != 0;
+    const bool flipped = picture != nullptr &&
+                         (currentFlips(picture, pictureNumber, judgedForFlip(picture, pictureNumber)) & direction) != 0;
     writeSwitchSlot(comment, 1, flipped);
 }
 

@@ -94,13 +94,13 @@ bool slotsMatch(const Record& record, const Picture* picture) {
     return samePrints(record.slots[0], picture->image);
 }
 
-// The fingerprint: the bytes go through the 64 lanes of FingerprintLanes
-// (pixels/pixelKernels.h), one multiply per lane for each 128 bytes, and the
+// The fingerprint: the bytes go through the 128 lanes of FingerprintLanes
+// (pixels/pixelKernels.h), one multiply per lane for each 256 bytes, and the
 // rest of the bytes after the last whole stripe go in zero-padded as one
 // more stripe. Every step there is one-to-one in the lane for a given word
 // and in the word for a given lane, so a change in any one 32-bit word (one
 // or two 16-bit words, of one or two lanes) leaves its lanes different at the
-// end; the lanes, read as 32 32-bit words, then enter the low half of the
+// end; the lanes, read as 64 32-bit words, then enter the low half of the
 // digest each through a one-to-one map of its own (a rotation) added to the
 // others, and the avalanche is one-to-one too, so the
 // fingerprint differs. A lane takes its words in order, through a multiply between each
@@ -172,16 +172,16 @@ constexpr Weights highWeights = [] {
     return weights;
 }();
 
-// The lanes read as 32 32-bit words, eight vectors of four. Each word enters
-// the low half through a rotation of its own (vector i, word k: i + 8k + 1
-// bits, so that words differing in the same bit do not cancel) added to the
-// others' terms; the high half weighs each lane by an odd number of its own
+// The lanes read as 64 32-bit words, sixteen vectors of four. Each word
+// enters the low half through a rotation (vector i, word k: i + 8k + 1 bits,
+// modulo 32, each amount for two words, so that few words differing in the
+// same bit can cancel) added to the others' terms; the high half weighs each lane by an odd number of its own
 // instead, modulo 2^16, which is one-to-one in the lane too. Sums, not a
 // chain, and in SSE2, which every build is for, so that the digest costs
 // little beside a small image (a step at 64x64 takes five).
 uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
     __m128i lowSum = _mm_setzero_si128(), highSum = _mm_setzero_si128();
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int i = 0; i < int(fingerprintLaneCount) / 8; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 8 * i));
         const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highWeights.lane + 8 * i));

@@ -10,22 +10,42 @@ bool processorHasSsse3() {
     return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 
-bool processorHasAvx2() {
+namespace {
+
+// The register state the system saves (XCR0, XGETBV of register 0), or 0
+// where it says it saves none. Written as bytes: the mnemonic needs the
+// assembler told of XSAVE.
+unsigned savedRegisterState() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) {
-        return false;
+        return 0;
     }
-    // XGETBV of register 0: bits 1 and 2, the XMM and YMM state the system
-    // saves. Written as bytes: the mnemonic needs the assembler told of XSAVE.
     unsigned low = 0, high = 0;
     asm volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6) != 6) return false;
-    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+    return low;
+}
+
+unsigned leaf7Ebx() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 ? ebx : 0;
+}
+
+}  // namespace
+
+bool processorHasAvx2() {
+    // Bits 1 and 2: the XMM and YMM state.
+    return (savedRegisterState() & 0x06) == 0x06 && (leaf7Ebx() & bit_AVX2) != 0;
+}
+
+bool processorHasAvx512() {
+    // Bits 5 to 7 besides: the mask registers and both halves of the ZMM state.
+    const unsigned wanted = bit_AVX512F | bit_AVX512BW;
+    return processorHasAvx2() && (savedRegisterState() & 0xE6) == 0xE6 && (leaf7Ebx() & wanted) == wanted;
 }
 
 RunnableKernels runnableKernels() {
-    RunnableKernels runnable{{&kernelsSse2, &kernelsSsse3, &kernelsAvx2}, 1};
-    if (processorHasSsse3()) runnable.count = processorHasAvx2() ? 3 : 2;
+    RunnableKernels runnable{{&kernelsSse2, &kernelsSsse3, &kernelsAvx2, &kernelsAvx512}, 1};
+    if (processorHasSsse3()) runnable.count = !processorHasAvx2() ? 2 : processorHasAvx512() ? 4 : 3;
     return runnable;
 }
 

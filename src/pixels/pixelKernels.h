@@ -73,8 +73,8 @@ void upsideDownInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);
 void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 
 // The running state of a fingerprint of bytes (the evidence's, in
-// common/pictureEvidence.h, says what it is for): 96 lanes of 16 bits. The
-// bytes go in as stripes of 192 bytes, each 96 little-endian 16-bit words;
+// common/pictureEvidence.h, says what it is for): 128 lanes of 16 bits. The
+// bytes go in as stripes of 256 bytes, each 128 little-endian 16-bit words;
 // lane k takes word k of every stripe, in order, modulo 2^16:
 //     lane = (lane ^ (lane >> fingerprintShift) ^ word[k]) * fingerprintMultiplier
 // The step is one-to-one in the lane for a given word (a shift right
@@ -87,10 +87,12 @@ void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 // product's top bits down, since a product's bits depend only on the bits
 // below them: without it, words that differ in their top bit alone pass
 // through every step as that bit, whatever their order. A chain's step waits
-// on the multiply of the step before, so the lanes are as many as 32-bit
-// code's eight vector registers hold beside one for the step: six chains of
-// sixteen side by side in AVX2.
-constexpr size_t fingerprintLaneCount = 64;
+// on the multiply of the step before (five operations' latency), so the
+// lanes are what keeps a processor's vector units busy: four chains of 64
+// bytes side by side in AVX-512 fit 32-bit code's eight registers and reach
+// about the speed of reading the bytes; AVX2 runs eight chains of 32 bytes,
+// SSE2 sixteen of 16.
+constexpr size_t fingerprintLaneCount = 128;
 struct FingerprintLanes {
     uint16_t lane[fingerprintLaneCount];
 };
@@ -102,6 +104,7 @@ constexpr size_t fingerprintStripeBytes = 2 * fingerprintLaneCount;
 void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 void absorbStripesAvx2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
+void absorbStripesAvx512(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 
 // zeroAroundCopy and its mirrored twin that also absorb into the lanes every
 // whole stripe of the block they write, in order, as they write it: each row
@@ -111,10 +114,13 @@ void absorbStripesAvx2(FingerprintLanes& lanes, const uint8_t* bytes, size_t str
 void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundCopyAbsorbingAvx512(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingSsse3(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundMirroredCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingAvx512(PixelBlock to, SourceRows from, Rectangle where,
+                                           FingerprintLanes& lanes);
 
 // Sets count bytes to 0. The fast tables take the library's memset, which
 // nothing beats.
@@ -146,17 +152,23 @@ extern const PixelKernels kernelsSsse3;
 // The SSSE3 table with the fingerprint's loops in AVX2, whose registers hold
 // a whole stripe. May run only where processorHasAvx2().
 extern const PixelKernels kernelsAvx2;
+// The AVX2 table with the fingerprint's loops in AVX-512 (F and BW), twice
+// as wide again. May run only where processorHasAvx512().
+extern const PixelKernels kernelsAvx512;
 
 // CPUID leaf 1, ECX bit 9.
 bool processorHasSsse3();
 // CPUID leaf 7, EBX bit 5, and the system saving the YMM registers
 // (OSXSAVE, then XGETBV's bits for the XMM and YMM state).
 bool processorHasAvx2();
+// CPUID leaf 7, EBX bits 16 and 30 (AVX-512 F and BW), and the system saving
+// the mask and ZMM registers as well (XGETBV's bits 5 to 7).
+bool processorHasAvx512();
 
 // The fast tables this processor can run: SSE2, then SSSE3 where it has it,
-// then AVX2 where it has that as well.
+// then AVX2 where it has that as well, then AVX-512 where it has that too.
 struct RunnableKernels {
-    const PixelKernels* tables[3];
+    const PixelKernels* tables[4];
     int count;
     const PixelKernels* const* begin() const { return tables; }
     const PixelKernels* const* end() const { return tables + count; }

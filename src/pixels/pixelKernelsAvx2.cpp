@@ -1,6 +1,6 @@
-// The AVX2 kernels: the fingerprint's loops, whose six registers of 32 bytes
-// hold a whole stripe, six chains side by side (SSE2 needs twelve, and
-// 32-bit code has eight). The build compiles
+// The AVX2 kernels: the fingerprint's loops, eight chains of 32 bytes side
+// by side for a stripe (SSE2 needs sixteen; 32-bit code has eight registers,
+// so a few chains wait on the stack). The build compiles
 // this file alone for AVX2; its functions run only once the processor and
 // the system have said they have it, and the rest of the table is the
 // SSSE3 kernels'.

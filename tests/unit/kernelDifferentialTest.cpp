@@ -58,10 +58,14 @@ TEST(KernelDifferentialTest, theImageOperationsUseTheBestTableThisProcessorCanRu
     // The compiler's own test also asks whether the system saves the YMM
     // registers.
     const bool avx2 = ssse3 && __builtin_cpu_supports("avx2");
-    ASSERT_EQ(runnable.count, avx2 ? 3 : ssse3 ? 2 : 1)
-        << "SSE2 always, SSSE3 where the processor has it, AVX2 where it has that too";
+    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    ASSERT_EQ(runnable.count, avx512 ? 4 : avx2 ? 3 : ssse3 ? 2 : 1)
+        << "SSE2 always, SSSE3 where the processor has it, AVX2 where it has that too, then AVX-512";
     EXPECT_EQ(runnable.tables[0], &kernelsSse2) << "the first runnable table";
-    EXPECT_EQ(&pixelKernels(), avx2 ? &kernelsAvx2 : ssse3 ? &kernelsSsse3 : &kernelsSse2)
+    EXPECT_EQ(&pixelKernels(), avx512 ? &kernelsAvx512
+                               : avx2 ? &kernelsAvx2
+                               : ssse3 ? &kernelsSsse3
+                                       : &kernelsSse2)
         << "the table the operations use";
 }
 
@@ -216,7 +220,7 @@ TEST(KernelDifferentialTest, absorbStripesMatchesThePlainLoop) {
     Pair block;
     ASSERT_TRUE(block.usable()) << "fenced pages could not be mapped";
     for (int round = 0; round < 2000; ++round) {
-        const size_t stripes = random() % 32;  // within the fenced page
+        const size_t stripes = random() % (4096 / fingerprintStripeBytes + 1);  // within the fenced page
         const std::vector<uint8_t> bytes = randomBytes(random, stripes * fingerprintStripeBytes, random() % 5, 0);
         const bool upper = random() % 2 == 0;
         const FingerprintLanes start = randomLanes(random);

@@ -1,0 +1,79 @@
+// The AVX-512 kernels (F and BW): the fingerprint's loops, whose four
+// registers of 64 bytes hold a whole stripe, four chains side by side, with
+// room left for the step in 32-bit code's eight registers. The build
+// compiles this file alone for AVX-512; its functions run only once the
+// processor and the system have said they have it, and the rest of the
+// table is the AVX2 table's.
+#include <immintrin.h>
+
+#include "pixels/pixelKernels.h"
+#include "pixels/pixelRows.h"
+
+namespace {
+
+struct Zmm {
+    using Vector = __m512i;
+    static constexpr int bytes = 64;
+    static Vector load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void store(uint8_t* p, Vector v) { _mm512_storeu_si512(p, v); }
+    static Vector zero() { return _mm512_setzero_si512(); }
+    // As Xmm::step, thirty-two lanes at once.
+    static Vector step(Vector lane, Vector words) {
+        const Vector multiplier = _mm512_set1_epi16(static_cast<int16_t>(fingerprintMultiplier));
+        Vector withWords = _mm512_xor_si512(lane, words);
+        asm("" : "+v"(withWords));
+        return _mm512_mullo_epi16(_mm512_xor_si512(withWords, _mm512_srli_epi16(lane, fingerprintShift)),
+                                  multiplier);
+    }
+};
+
+struct ReverseSsse3 {
+    static __m128i sixteen(__m128i v) {
+        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    }
+};
+
+// 64 bytes reversed: each quarter's bytes, then the quarters.
+struct MirroredRowAvx512 {
+    using Vectors = Zmm;
+    static const uint8_t* first(const uint8_t* source, size_t width) { return source + width - 64; }
+    static constexpr ptrdiff_t step = -64;
+    static __m512i vector(const uint8_t* p) {
+        const __m512i reverse = _mm512_broadcast_i32x4(
+            _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+        const __m512i quarters = _mm512_shuffle_epi8(Zmm::load(p), reverse);
+        return _mm512_shuffle_i64x2(quarters, quarters, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+};
+
+}  // namespace
+
+void absorbStripesAvx512(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
+    Absorber<Zmm> absorber(lanes, bytes);
+    absorber.upTo(bytes + stripes * fingerprintStripeBytes);
+    absorber.storeInto(lanes);
+}
+
+void zeroAroundCopyAbsorbingAvx512(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Zmm>>(to, from, where, lanes);
+}
+
+void zeroAroundMirroredCopyAbsorbingAvx512(PixelBlock to, SourceRows from, Rectangle where,
+                                           FingerprintLanes& lanes) {
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRowAvx512>(to, from, where, lanes);
+}
+
+const PixelKernels kernelsAvx512 = {
+    "AVX-512",
+    zeroBytesLibrary,
+    blendRowsSse2,
+    zeroAroundCopySse2,
+    zeroAroundMirroredCopySsse3,
+    mirrorRowsSsse3,
+    upsideDownRowsSse2,
+    mirrorInPlaceSsse3,
+    upsideDownInPlaceSse2,
+    absorbStripesAvx512,
+    zeroAroundCopyAbsorbingAvx512,
+    zeroAroundMirroredCopyAbsorbingAvx512,
+};

@@ -19,7 +19,7 @@ struct SlotEvidence {
     int32_t height;
     uint8_t maskFlag;
     uint64_t pixelPrint;
-    uint64_t palettePrint;
+    uint8_t palette[sizeof(Image::palette)];
 };
 
 struct Record {
@@ -64,10 +64,11 @@ Image* const* slotsOf(const Picture* picture) {
 }
 
 SlotEvidence evidenceOf(const Image* image) {
-    if (image == nullptr) return SlotEvidence{};
-    return SlotEvidence{image,         image->pixels,           image->width,
-                        image->height, image->maskFlag,         pixelFingerprint(image),
-                        paletteFingerprint(image)};
+    SlotEvidence evidence{};
+    if (image == nullptr) return evidence;
+    evidence = SlotEvidence{image, image->pixels, image->width, image->height, image->maskFlag, pixelFingerprint(image), {}};
+    std::memcpy(evidence.palette, image->palette, sizeof evidence.palette);
+    return evidence;
 }
 
 // The cheap parts first: most images the game shows differ in them.
@@ -79,7 +80,8 @@ bool sameRecord(const SlotEvidence& left, const Image* image) {
 
 bool samePrints(const SlotEvidence& left, const Image* image) {
     return image == nullptr ||
-           (paletteFingerprint(image) == left.palettePrint && pixelFingerprint(image) == left.pixelPrint);
+           (std::memcmp(image->palette, left.palette, sizeof left.palette) == 0 &&
+            pixelFingerprint(image) == left.pixelPrint);
 }
 
 bool slotsMatch(const Record& record, const Picture* picture) {
@@ -144,11 +146,6 @@ void absorbRest(FingerprintLanes& lanes, const uint8_t* bytes, size_t count) {
     uint8_t stripe[fingerprintStripeBytes] = {};
     std::memcpy(stripe, bytes + (count - rest), rest);
     pixelKernels().absorbStripes(lanes, stripe, 1);
-}
-
-void absorb(FingerprintLanes& lanes, const uint8_t* bytes, size_t count) {
-    pixelKernels().absorbStripes(lanes, bytes, count / fingerprintStripeBytes);
-    absorbRest(lanes, bytes, count);
 }
 
 uint32_t avalanche(uint32_t value) {
@@ -221,12 +218,6 @@ uint64_t pixelFingerprint(const Image* image) {
     const size_t count = pixelBytes(image);
     pixelKernels().absorbStripes(lanes, image->pixels, count / fingerprintStripeBytes);
     return pixelFingerprintFrom(image, lanes);
-}
-
-uint64_t paletteFingerprint(const Image* image) {
-    FingerprintLanes lanes = seededLanes(0, 0);
-    absorb(lanes, image->palette, sizeof image->palette);
-    return digest(lanes, 0, 0);
 }
 
 EvidenceStamp judgePicture(const Picture* picture) {

@@ -4,8 +4,8 @@
 // pixel blocks too, straight back to the new images; so an entry of the
 // plugin's about a picture (a flip, a sheet) is current only while each slot
 // still holds exactly what the plugin's own commands last left in it: the
-// same image, pixel block, size, mask flag, and fingerprints of its pixels
-// and of its palette.
+// same image, pixel block, size, mask flag, a fingerprint of its pixels and
+// a copy of its palette (1 KiB, which compares faster than it hashes).
 //
 // The entries of one picture share one record and name it by its stamp. A
 // record found not to match is forgotten there and then, and stamps are never
@@ -51,12 +51,11 @@ void retakeFirstPixels(const Picture* picture, EvidenceStamp stamp, uint64_t fir
 // At load and unload: every record forgotten, the table's memory given back.
 void forgetEvidence();
 
-// The fingerprints, deterministic: the pixels (Image.width x Image.height
-// bytes) with the size, and the palette, kept apart since the plugin's
-// writes into a picture's pixels never change its palettes. Any one changed
-// 32-bit word changes them, and so do words that change places.
+// The fingerprint, deterministic: the pixels (Image.width x Image.height
+// bytes) with the size; the palettes are kept apart, since the plugin's
+// writes into a picture's pixels never change them. Any one changed 32-bit
+// word changes it, and so do words that change places.
 uint64_t pixelFingerprint(const Image* image);
-uint64_t paletteFingerprint(const Image* image);
 
 // The pixel fingerprint taken by a write as it writes: the lanes to start
 // from for the image's size, and, once the write has absorbed every whole

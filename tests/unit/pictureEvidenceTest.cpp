@@ -99,9 +99,10 @@ TEST_F(PictureEvidenceTest, aStaleRecordIsForgottenForGoodAndWritesRetakeOnlyCur
     EXPECT_EQ(judgePicture(picture), noEvidence) << "none is";
 }
 
-TEST_F(PictureEvidenceTest, theFingerprintsTakeEveryPixelItsPlaceAndTheSize) {
-    // Sizes around the 16- and 64-byte stripes, with each pixel changed in turn.
-    for (const int32_t width : {1, 15, 16, 17, 33, 63, 64, 65}) {
+TEST_F(PictureEvidenceTest, theFingerprintTakesEveryPixelItsPlaceAndTheSize) {
+    // Sizes around the vectors and the 256-byte stripes (two rows), with
+    // each pixel changed in turn.
+    for (const int32_t width : {1, 15, 16, 17, 33, 63, 64, 65, 127, 128, 129}) {
         SCOPED_TRACE(width);
         Image* image = standIn::newHostImage(width, 2);
         std::vector<uint8_t> rows(2 * width, 0);
@@ -121,10 +122,6 @@ TEST_F(PictureEvidenceTest, theFingerprintsTakeEveryPixelItsPlaceAndTheSize) {
         standIn::setPixels(image, rows);
         image->height = 0;
         EXPECT_NE(pixelFingerprint(image), print) << "no pixels at all";
-        image->height = 2;
-        const uint64_t palette = paletteFingerprint(image);
-        image->palette[width] ^= 1;
-        EXPECT_NE(paletteFingerprint(image), palette) << "palette byte " << width;
     }
 }
 
@@ -135,11 +132,13 @@ uint64_t printOf(Image* image, const std::vector<uint8_t>& pixels) {
 }
 
 TEST_F(PictureEvidenceTest, aChangedWordAnywhereChangesTheFingerprint) {
-    // Byte counts across the 64-byte stripes and the zero-padded rest,
+    // Byte counts across the 256-byte stripes and the zero-padded rest,
     // words split between rows and cut short at the end included.
+    static_assert(fingerprintStripeBytes == 256, "the sizes below go across the stripes");
     const struct {
         int32_t width, height;
-    } sizes[] = {{1, 1}, {3, 1}, {5, 1}, {127, 1}, {128, 1}, {129, 1}, {64, 4}, {100, 3}, {133, 3}, {16, 24}, {65, 4}};
+    } sizes[] = {{1, 1},   {3, 1},  {5, 1},   {127, 1}, {128, 1}, {129, 1}, {255, 1},
+                 {256, 1}, {257, 1}, {64, 4}, {100, 3}, {133, 3}, {16, 24}, {65, 4}, {128, 5}};
     std::mt19937 random(7101);
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));

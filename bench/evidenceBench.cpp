@@ -1,8 +1,9 @@
 // What the evidence costs: "hvx_next_frame" on a current sheet, through
-// onComment, against the cell walk at 640x480 and, at 64x64, against the same
-// step with the checks left out; the fingerprint alone against a memcpy of
-// the frame, and "hvx_restore_state" right after "hvx_save_state", as
-// information. Linked into the bench program beside pixelBench.cpp.
+// onComment, at 640x480 against reading both of the picture's images and
+// walking the cell, and at 64x64 against the same step with the checks left
+// out; the step against the cell walk alone, the fingerprint alone against a
+// memcpy of the frame, and "hvx_restore_state" right after "hvx_save_state",
+// as information. Linked into the bench program beside pixelBench.cpp.
 //
 // Its variants run as one benchmark, "evidence/round", which the program runs
 // once per round: inside it every variant runs 15 repetitions, interleaved at
@@ -53,6 +54,7 @@ std::string sizeName(FrameSize size) {
 // the bench's SSE2 copy (copyFloor.h), the cell moving along the sheet's row
 // as "hvx_next_frame" moves it.
 using benchFloor::copyRowsFloor;
+using benchFloor::readFloor;
 
 // ------------------------------------------------------------ scene
 
@@ -158,13 +160,23 @@ std::vector<Variant> variants() {
         SizeScene* s = &scene;
         list.push_back({"hvx_next_frame/" + at + "/step", [s] { run(s->nextFrame); }});
         list.push_back({"hvx_next_frame/" + at + "/without checks", [s] { stepWithoutChecks(s->twinNextFrame); }});
-        list.push_back({"hvx_next_frame/" + at + "/cell walk", [s] {
-                            const SpriteSheet& sheet = sheetTable.at(s->twin->number);
-                            const Image* sheetImage = sheet.sheetImage;
-                            const int32_t w = s->size.width, h = s->size.height;
-                            s->cell = (s->cell + 1) % (sheetImage->width / w);
-                            const uint8_t* from = sheetImage->pixels + size_t(s->cell) * w;
-                            copyRowsFloor(s->twin->image->pixels, w, from, sheetImage->width, size_t(w), h);
+        const auto walk = [s] {
+            const SpriteSheet& sheet = sheetTable.at(s->twin->number);
+            const Image* sheetImage = sheet.sheetImage;
+            const int32_t w = s->size.width, h = s->size.height;
+            s->cell = (s->cell + 1) % (sheetImage->width / w);
+            const uint8_t* from = sheetImage->pixels + size_t(s->cell) * w;
+            copyRowsFloor(s->twin->image->pixels, w, from, sheetImage->width, size_t(w), h);
+        };
+        list.push_back({"hvx_next_frame/" + at + "/cell walk", walk});
+        // What the step must at least do: read both of the picture's images,
+        // the second first as the check does, then walk the cell into the
+        // first.
+        list.push_back({"hvx_next_frame/" + at + "/reads and walk", [s, walk] {
+                            for (const Image* image : {s->twin->secondaryImage, s->twin->image}) {
+                                readFloor(image->pixels, size_t(image->width) * size_t(image->height));
+                            }
+                            walk();
                         }});
         list.push_back({"hvx_next_frame/" + at + "/hvx_restore_state", [s] { run(s->restoreState); }});
         list.push_back({"fingerprint/" + at + "/pixelFingerprint",
@@ -235,7 +247,9 @@ struct Ratio {
 };
 
 const Ratio shown[] = {
+    {"hvx_next_frame/640x480", "step", "reads and walk"},
     {"hvx_next_frame/640x480", "step", "cell walk"},
+    {"hvx_next_frame/640x480", "reads and walk", "cell walk"},
     {"hvx_next_frame/640x480", "without checks", "cell walk"},
     {"hvx_next_frame/64x64", "step", "without checks"},
     {"hvx_next_frame/64x64", "step", "cell walk"},
@@ -251,9 +265,15 @@ struct Goal {
     double limit;
 };
 
+// At 640x480 the step is held to what it must at least do, read both images
+// with the vectors its fingerprint reads with and walk the cell: the cell
+// walk alone leaves the reads out, and where the images stay in a large L2
+// the reads alone are most of a walk (docs/maintainers.md, Performance). The
+// fingerprint multiplies every two bytes on top of the reads, which is work
+// beyond the floor's as the mirrors' shuffles are, so the limit is theirs.
 const Goal goals[] = {
-    {"evidence: hvx_next_frame at 640x480 at most 2x the cell walk", {"hvx_next_frame/640x480", "step", "cell walk"},
-     2.0},
+    {"evidence: hvx_next_frame at 640x480 at most 1.5x reading both images and the cell walk",
+     {"hvx_next_frame/640x480", "step", "reads and walk"}, 1.5},
     {"evidence: hvx_next_frame at 64x64 at most 2x the step without the checks",
      {"hvx_next_frame/64x64", "step", "without checks"}, 2.0},
 };

@@ -301,7 +301,19 @@ void addCopyCases(std::mt19937& random) {
                 addVariant(name, "naive", [source, copy, w, h, plain = kernelsPlain.*kind.entry] {
                     plain(copy->pixels(), source->pixels(), w, h);
                 });
-                cases.push_back({name, "SSE2 copy", {"memcpy"}});
+                if (kind.entry != &PixelKernels::upsideDownRows) {
+                    cases.push_back({name, "SSE2 copy", {"memcpy"}});
+                    continue;
+                }
+                // The SSE2 copy of the same rows in the same order, the source
+                // read from its last row up: the loads and stores then meet
+                // at the same offsets into their pages as the kernel's do,
+                // which the copy forwards never has them do.
+                addVariant(name, "SSE2 copy upwards", [source, copy, w, h] {
+                    copyRowsFloor(copy->pixels(), w, source->pixels() + size_t(h - 1) * size_t(w), -ptrdiff_t(w),
+                                  size_t(w), h);
+                });
+                cases.push_back({name, "SSE2 copy upwards", {"SSE2 copy", "memcpy"}});
             }
         }
     }
@@ -568,17 +580,18 @@ std::vector<Goal> goals() {
          named("mirroredCopy/", fromMiddle, {"", "/apart"}), "naive", 4.0, Goal::atLeast, {"SSE2"}},
         {"mirroredCopy (SSE2) at 64x64 and 100x100 at most 4x the SSE2 copy",
          named("mirroredCopy/", {"64x64", "100x100"}), "SSE2 copy", 4.0, Goal::atMost, {"SSE2"}},
-        {"upsideDownCopy from 256x256 at most 1.5x the SSE2 copy", named("upsideDownCopy/", fromMiddle),
-         "SSE2 copy", 1.5},
+        {"upsideDownCopy from 256x256 at most 1.5x the SSE2 copy of the same rows upwards",
+         named("upsideDownCopy/", fromMiddle), "SSE2 copy upwards", 1.5},
         {"mirrorInPlace (SSSE3) from 256x256 at most 1.5x the in-place pass", named("mirrorInPlace/", fromMiddle),
          "in-place pass", 1.5, Goal::atMost, {"SSSE3"}},
         {"mirrorInPlace (SSE2) from 256x256 at least 4x faster than the naive loop",
          named("mirrorInPlace/", fromMiddle), "naive", 4.0, Goal::atLeast, {"SSE2"}},
         {"upsideDownInPlace from 256x256 at most 1.5x the in-place pass",
          named("upsideDownInPlace/", fromMiddle), "in-place pass", 1.5},
-        // "hvx_next_frame" against the cell walk is the evidence's goal
+        // "hvx_next_frame" itself is held by the evidence's goals
         // (evidenceBench.cpp): every step checks both of the picture's images
-        // before it draws, so it is held there, with the checks counted.
+        // before it draws, so it is held there, with the checks counted; its
+        // ratio to the cell walk is printed above.
         // The other steps look up a later, longer name and work out their
         // cell in 64-bit arithmetic: at 64x64, where the redraw is half of a
         // step, that shows beside "hvx_next_frame" (docs/maintainers.md,

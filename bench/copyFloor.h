@@ -56,21 +56,25 @@ inline void readSse2(const uint8_t* from, size_t count) {
         a = _mm_or_si128(a, load16(from + i));
         b = _mm_or_si128(b, load16(from + i + 16));
     }
-    const __m128i sum = _mm_or_si128(_mm_or_si128(a, load16(from + last)), _mm_or_si128(b, load16(from + last + 16)));
+    const __m128i sum =
+        _mm_or_si128(_mm_or_si128(a, load16(from + last)), _mm_or_si128(b, load16(from + last + 16)));
     asm volatile("" : : "x"(sum));
 }
 
+[[gnu::target("avx2")]] inline __m256i load32(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 [[gnu::target("avx2")]] inline void readAvx2(const uint8_t* from, size_t count) {
-#define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
     __m256i a = _mm256_setzero_si256(), b = a;
     const size_t last = count - 64;
     for (size_t i = 0; i < last; i += 64) {
-        a = _mm256_or_si256(a, load(from + i));
-        b = _mm256_or_si256(b, load(from + i + 32));
+        a = _mm256_or_si256(a, load32(from + i));
+        b = _mm256_or_si256(b, load32(from + i + 32));
     }
-    const __m256i sum = _mm256_or_si256(_mm256_or_si256(a, load(from + last)), _mm256_or_si256(b, load(from + last + 32)));
+    const __m256i sum =
+        _mm256_or_si256(_mm256_or_si256(a, load32(from + last)), _mm256_or_si256(b, load32(from + last + 32)));
     asm volatile("" : : "x"(sum));
-#undef load
 }
 
 [[gnu::target("avx512f")]] inline void readAvx512(const uint8_t* from, size_t count) {

@@ -66,7 +66,8 @@ Image* const* slotsOf(const Picture* picture) {
 SlotEvidence evidenceOf(const Image* image) {
     SlotEvidence evidence{};
     if (image == nullptr) return evidence;
-    evidence = SlotEvidence{image, image->pixels, image->width, image->height, image->maskFlag, pixelFingerprint(image), {}};
+    evidence = SlotEvidence{image,           image->pixels,           image->width, image->height,
+                            image->maskFlag, pixelFingerprint(image), {}};
     std::memcpy(evidence.palette, image->palette, sizeof evidence.palette);
     return evidence;
 }

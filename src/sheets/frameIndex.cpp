@@ -30,7 +30,10 @@ Frames framesOf(const SpriteSheet& sheet) {
 }
 
 // Any integer as one of count frames (count at least 1), never negative.
+// An index already in range, as play's first and last mostly are, costs no
+// division.
 int32_t wrapped(int32_t index, int32_t count) {
+    if (index >= 0 && index < count) return index;
     const int32_t remainder = index % count;
     return remainder < 0 ? remainder + count : remainder;
 }

@@ -97,13 +97,14 @@ bool slotsMatch(const Record& record, const Picture* picture) {
     return samePrints(record.slots[0], picture->image);
 }
 
-// The fingerprint: the bytes go through the 128 lanes of FingerprintLanes
-// (pixels/pixelKernels.h), one multiply per lane for each 256 bytes, and the
+// The fingerprint: the bytes go through the table's lanes of
+// FingerprintLanes (pixels/pixelKernels.h, 64 or 128), one multiply per lane
+// for each stripe, and the
 // rest of the bytes after the last whole stripe go in zero-padded as one
 // more stripe. Every step there is one-to-one in the lane for a given word
 // and in the word for a given lane, so a change in any one 32-bit word (one
 // or two 16-bit words, of one or two lanes) leaves its lanes different at the
-// end; the lanes, read as 64 32-bit words, then enter the low half of the
+// end; the lanes, read as 32-bit words, then enter the low half of the
 // digest each through a one-to-one map of its own (a rotation) added to the
 // others, and the avalanche is one-to-one too, so the
 // fingerprint differs. A lane takes its words in order, through a multiply between each
@@ -114,7 +115,7 @@ constexpr uint32_t prime3 = 3266489917u;
 constexpr uint32_t prime4 = 668265263u;
 constexpr uint32_t prime5 = 374761393u;
 
-constexpr int wordCount = int(fingerprintLaneCount) / 2;
+constexpr int wordCount = int(fingerprintLaneCapacity) / 2;
 
 inline uint32_t rotateLeft(uint32_t value, int by) {
     return (value << by) | (value >> (32 - by));
@@ -142,9 +143,9 @@ FingerprintLanes seededLanes(uint32_t first, uint32_t second) {
 
 // The bytes after the whole stripes, zero-padded.
 void absorbRest(FingerprintLanes& lanes, const uint8_t* bytes, size_t count) {
-    const size_t rest = count % fingerprintStripeBytes;
+    const size_t rest = count % pixelKernels().fingerprintStripeBytes;
     if (rest == 0) return;
-    uint8_t stripe[fingerprintStripeBytes] = {};
+    uint8_t stripe[wideStripeBytes] = {};
     std::memcpy(stripe, bytes + (count - rest), rest);
     pixelKernels().absorbStripes(lanes, stripe, 1);
 }
@@ -160,27 +161,30 @@ uint32_t avalanche(uint32_t value) {
 
 // The weights of the digest's high half, odd numbers of 16 bits, one a lane.
 struct Weights {
-    uint16_t lane[fingerprintLaneCount];
+    uint16_t lane[fingerprintLaneCapacity];
 };
 constexpr Weights highWeights = [] {
     Weights weights{};
-    for (size_t k = 0; k < fingerprintLaneCount; ++k) {
+    for (size_t k = 0; k < fingerprintLaneCapacity; ++k) {
         weights.lane[k] = static_cast<uint16_t>((prime2 + static_cast<uint32_t>(k) * prime4) >> 16 | 1);
     }
     return weights;
 }();
 
-// The lanes read as 64 32-bit words, sixteen vectors of four. Each word
-// enters the low half through a rotation (vector i, word k: i + 8k + 1 bits,
-// modulo 32, each amount for two words, so that few words differing in the
-// same bit can cancel) added to the others' terms; the high half weighs each lane by an odd number of its own
-// instead, modulo 2^16, which is one-to-one in the lane too. Sums, not a
-// chain, and in SSE2, which every build is for, so that the digest costs
-// little beside a small image (a step at 64x64 takes five).
-uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
+// The lanes read as 32-bit words, vectors of four (eight vectors for 64
+// lanes, sixteen for 128). Each word enters the low half through a rotation
+// (vector i, word k: i + 8k + 1 bits, modulo 32: each amount once for 64
+// lanes, twice for 128, so that words differing in the same bit seldom
+// cancel) added to the others' terms; the high half weighs each lane by an
+// odd number of its own instead, modulo 2^16, which is one-to-one in the
+// lane too. Sums, not a chain, and in SSE2, which every build is for, so
+// that the digest costs little beside a small image (a step at 64x64 takes
+// three).
+template <int vectors>
+uint64_t digestOf(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
     __m128i lowSum = _mm_setzero_si128(), highSum = _mm_setzero_si128();
 #pragma GCC unroll 16
-    for (int i = 0; i < int(fingerprintLaneCount) / 8; ++i) {
+    for (int i = 0; i < vectors; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lane + 8 * i));
         const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highWeights.lane + 8 * i));
         lowSum = _mm_add_epi32(lowSum, _mm_or_si128(_mm_slli_epi32(v, i), _mm_srli_epi32(v, 32 - i)));
@@ -196,6 +200,12 @@ uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) 
         high += highs[k] * (prime3 + 2 * static_cast<uint32_t>(k) * prime5);
     }
     return uint64_t{avalanche(high ^ rotateLeft(low, 16))} << 32 | avalanche(low);
+}
+
+// The table's lanes, eight to a vector.
+uint64_t digest(const FingerprintLanes& lanes, uint32_t first, uint32_t second) {
+    return pixelKernels().fingerprintStripeBytes == wideStripeBytes ? digestOf<16>(lanes, first, second)
+                                                                   : digestOf<8>(lanes, first, second);
 }
 
 size_t pixelBytes(const Image* image) {
@@ -217,7 +227,7 @@ uint64_t pixelFingerprintFrom(const Image* image, FingerprintLanes lanes) {
 uint64_t pixelFingerprint(const Image* image) {
     FingerprintLanes lanes = pixelLanesFor(image);
     const size_t count = pixelBytes(image);
-    pixelKernels().absorbStripes(lanes, image->pixels, count / fingerprintStripeBytes);
+    pixelKernels().absorbStripes(lanes, image->pixels, count / pixelKernels().fingerprintStripeBytes);
     return pixelFingerprintFrom(image, lanes);
 }
 

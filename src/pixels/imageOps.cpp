@@ -94,7 +94,8 @@ CellSpans spansOf(const Image* destination, const Image* source, Cell cell, bool
 void clearAbsorbing(Image* image, FingerprintLanes* lanes) {
     clearImage(image);
     if (lanes == nullptr) return;
-    pixelKernels().absorbStripes(*lanes, image->pixels, size_t(pixelCount(image)) / fingerprintStripeBytes);
+    const PixelKernels& kernels = pixelKernels();
+    kernels.absorbStripes(*lanes, image->pixels, size_t(pixelCount(image)) / kernels.fingerprintStripeBytes);
 }
 
 void drawCellInto(Image* destination, const Image* source, Cell cell, bool mirrored, FingerprintLanes* lanes) {

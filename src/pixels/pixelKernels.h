@@ -73,9 +73,10 @@ void upsideDownInPlacePlain(uint8_t* pixels, int32_t width, int32_t height);
 void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 
 // The running state of a fingerprint of bytes (the evidence's, in
-// common/pictureEvidence.h, says what it is for): 128 lanes of 16 bits. The
-// bytes go in as stripes of 256 bytes, each 128 little-endian 16-bit words;
-// lane k takes word k of every stripe, in order, modulo 2^16:
+// common/pictureEvidence.h, says what it is for): lanes of 16 bits, as many
+// as the table's stripe has 16-bit words (PixelKernels::fingerprintStripeBytes
+// / 2: 64 or 128). The bytes go in as stripes, each that many little-endian
+// 16-bit words; lane k takes word k of every stripe, in order, modulo 2^16:
 //     lane = (lane ^ (lane >> fingerprintShift) ^ word[k]) * fingerprintMultiplier
 // The step is one-to-one in the lane for a given word (a shift right
 // exclusive-ored in can be undone from the top bits down; the multiplier is
@@ -88,17 +89,26 @@ void upsideDownInPlaceSse2(uint8_t* pixels, int32_t width, int32_t height);
 // below them: without it, words that differ in their top bit alone pass
 // through every step as that bit, whatever their order. A chain's step waits
 // on the multiply of the step before (five operations' latency), so the
-// lanes are what keeps a processor's vector units busy: four chains of 64
-// bytes side by side in AVX-512 fit 32-bit code's eight registers and reach
-// about the speed of reading the bytes; AVX2 runs eight chains of 32 bytes,
-// SSE2 sixteen of 16.
-constexpr size_t fingerprintLaneCount = 128;
+// lanes are what keeps the vector units busy, and each table has as many as
+// 32-bit code's eight vector registers hold beside one for the step: four
+// chains of 32 bytes in AVX2 (128-byte stripes, which the SSE2 tables run as
+// eight chains, some on the stack), four of 64 bytes in AVX-512 (256-byte
+// stripes). A fingerprint is only ever compared with one the same table
+// took: the table is chosen once, and fingerprints are never kept beyond the
+// process.
+constexpr size_t fingerprintLaneCapacity = 128;
 struct FingerprintLanes {
-    uint16_t lane[fingerprintLaneCount];
+    uint16_t lane[fingerprintLaneCapacity];
 };
 constexpr uint16_t fingerprintMultiplier = 0x9E37;
 constexpr int fingerprintShift = 7;
-constexpr size_t fingerprintStripeBytes = 2 * fingerprintLaneCount;
+// The two stripe widths the tables use.
+constexpr size_t narrowStripeBytes = 128;
+constexpr size_t wideStripeBytes = 2 * fingerprintLaneCapacity;
+
+// The plain reference of absorbStripes for either stripe width; the plain
+// table's entry is the narrow one.
+void absorbStripesPlainOf(size_t stripeBytes, FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
 
 // Absorbs `stripes` whole stripes from bytes into the lanes.
 void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes);
@@ -111,6 +121,12 @@ void absorbStripesAvx512(FingerprintLanes& lanes, const uint8_t* bytes, size_t s
 // is absorbed while it is still in the nearest cache, not read again in a
 // pass of its own. The bytes after the block's last whole stripe are left to
 // the caller.
+// The plain references, for either stripe width; the plain table's entries
+// are the narrow ones.
+void zeroAroundCopyAbsorbingPlainOf(size_t stripeBytes, PixelBlock to, SourceRows from, Rectangle where,
+                                    FingerprintLanes& lanes);
+void zeroAroundMirroredCopyAbsorbingPlainOf(size_t stripeBytes, PixelBlock to, SourceRows from, Rectangle where,
+                                            FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
 void zeroAroundCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes);
@@ -130,6 +146,9 @@ void zeroBytesLibrary(uint8_t* to, size_t count);
 // One instruction set's versions of every loop.
 struct PixelKernels {
     const char* name;
+    // The width of the fingerprint's stripes: narrowStripeBytes or
+    // wideStripeBytes.
+    size_t fingerprintStripeBytes;
     void (*zeroBytes)(uint8_t* to, size_t count);
     void (*blendRows)(uint8_t* to, ptrdiff_t toStride, const uint8_t* from, ptrdiff_t fromStride, int32_t width,
                       int32_t height);

@@ -1,6 +1,6 @@
-// The AVX2 kernels: the fingerprint's loops, eight chains of 32 bytes side
-// by side for a stripe (SSE2 needs sixteen; 32-bit code has eight registers,
-// so a few chains wait on the stack). The build compiles
+// The AVX2 kernels: the fingerprint's loops, whose four registers of 32
+// bytes hold a narrow stripe, four chains side by side (SSE2 needs eight,
+// and 32-bit code has eight registers). The build compiles
 // this file alone for AVX2; its functions run only once the processor and
 // the system have said they have it, and the rest of the table is the
 // SSSE3 kernels'.
@@ -49,21 +49,22 @@ struct MirroredRowAvx2 {
 }  // namespace
 
 void absorbStripesAvx2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
-    Absorber<Ymm> absorber(lanes, bytes);
-    absorber.upTo(bytes + stripes * fingerprintStripeBytes);
+    Absorber<Ymm, narrowStripeBytes> absorber(lanes, bytes);
+    absorber.upTo(bytes + stripes * narrowStripeBytes);
     absorber.storeInto(lanes);
 }
 
 void zeroAroundCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Ymm>>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Ymm>, narrowStripeBytes>(to, from, where, lanes);
 }
 
 void zeroAroundMirroredCopyAbsorbingAvx2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRowAvx2>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRowAvx2, narrowStripeBytes>(to, from, where, lanes);
 }
 
 const PixelKernels kernelsAvx2 = {
     "AVX2",
+    narrowStripeBytes,
     zeroBytesLibrary,
     blendRowsSse2,
     zeroAroundCopySse2,

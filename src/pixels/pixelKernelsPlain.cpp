@@ -84,9 +84,9 @@ uint16_t wordAt(const uint8_t* bytes, size_t k) {
 
 }  // namespace
 
-void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
-    for (size_t s = 0; s < stripes; ++s, bytes += fingerprintStripeBytes) {
-        for (size_t k = 0; k < fingerprintLaneCount; ++k) {
+void absorbStripesPlainOf(size_t stripeBytes, FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
+    for (size_t s = 0; s < stripes; ++s, bytes += stripeBytes) {
+        for (size_t k = 0; k < stripeBytes / 2; ++k) {
             const uint32_t lane = lanes.lane[k];
             const uint32_t mixed = (lane ^ (lane >> fingerprintShift)) ^ wordAt(bytes, k);
             lanes.lane[k] = static_cast<uint16_t>(mixed * fingerprintMultiplier);
@@ -94,22 +94,37 @@ void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t st
     }
 }
 
-void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+void absorbStripesPlain(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
+    absorbStripesPlainOf(narrowStripeBytes, lanes, bytes, stripes);
+}
+
+void zeroAroundCopyAbsorbingPlainOf(size_t stripeBytes, PixelBlock to, SourceRows from, Rectangle where,
+                                    FingerprintLanes& lanes) {
     zeroAroundCopyPlain(to, from, where);
     if (to.width > 0 && to.height > 0) {
-        absorbStripesPlain(lanes, to.pixels, size_t(to.width) * size_t(to.height) / fingerprintStripeBytes);
+        absorbStripesPlainOf(stripeBytes, lanes, to.pixels, size_t(to.width) * size_t(to.height) / stripeBytes);
     }
 }
 
-void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+void zeroAroundMirroredCopyAbsorbingPlainOf(size_t stripeBytes, PixelBlock to, SourceRows from, Rectangle where,
+                                            FingerprintLanes& lanes) {
     zeroAroundMirroredCopyPlain(to, from, where);
     if (to.width > 0 && to.height > 0) {
-        absorbStripesPlain(lanes, to.pixels, size_t(to.width) * size_t(to.height) / fingerprintStripeBytes);
+        absorbStripesPlainOf(stripeBytes, lanes, to.pixels, size_t(to.width) * size_t(to.height) / stripeBytes);
     }
+}
+
+void zeroAroundCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundCopyAbsorbingPlainOf(narrowStripeBytes, to, from, where, lanes);
+}
+
+void zeroAroundMirroredCopyAbsorbingPlain(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
+    zeroAroundMirroredCopyAbsorbingPlainOf(narrowStripeBytes, to, from, where, lanes);
 }
 
 const PixelKernels kernelsPlain = {
     "plain",
+    narrowStripeBytes,
     zeroBytesPlain,
     blendRowsPlain,
     zeroAroundCopyPlain,

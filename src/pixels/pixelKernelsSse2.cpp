@@ -120,17 +120,18 @@ void zeroAroundMirroredCopySse2(PixelBlock to, SourceRows from, Rectangle where)
 }
 
 void absorbStripesSse2(FingerprintLanes& lanes, const uint8_t* bytes, size_t stripes) {
-    Absorber<Xmm> absorber(lanes, bytes);
-    absorber.upTo(bytes + stripes * fingerprintStripeBytes);
+    Absorber<Xmm, narrowStripeBytes> absorber(lanes, bytes);
+    absorber.upTo(bytes + stripes * narrowStripeBytes);
     absorber.storeInto(lanes);
 }
 
 void zeroAroundCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Xmm>>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<copyRow, ForwardRow<Xmm>, narrowStripeBytes>(to, from, where, lanes);
 }
 
 void zeroAroundMirroredCopyAbsorbingSse2(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<mirrorRow<ReverseSse2>, MirroredRow<ReverseSse2>>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSse2>, MirroredRow<ReverseSse2>, narrowStripeBytes>(to, from, where,
+                                                                                           lanes);
 }
 
 void mirrorRowsSse2(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
@@ -162,6 +163,7 @@ void zeroBytesLibrary(uint8_t* to, size_t count) {
 
 const PixelKernels kernelsSse2 = {
     "SSE2",
+    narrowStripeBytes,
     zeroBytesLibrary,
     blendRowsSse2,
     zeroAroundCopySse2,

@@ -22,7 +22,8 @@ void zeroAroundMirroredCopySsse3(PixelBlock to, SourceRows from, Rectangle where
 }
 
 void zeroAroundMirroredCopyAbsorbingSsse3(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
-    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRow<ReverseSsse3>>(to, from, where, lanes);
+    zeroAroundRowsAbsorbing<mirrorRow<ReverseSsse3>, MirroredRow<ReverseSsse3>, narrowStripeBytes>(to, from, where,
+                                                                                             lanes);
 }
 
 void mirrorRowsSsse3(uint8_t* to, const uint8_t* from, int32_t width, int32_t height) {
@@ -35,6 +36,7 @@ void mirrorInPlaceSsse3(uint8_t* pixels, int32_t width, int32_t height) {
 
 const PixelKernels kernelsSsse3 = {
     "SSSE3",
+    narrowStripeBytes,
     zeroBytesLibrary,
     blendRowsSse2,
     zeroAroundCopySse2,

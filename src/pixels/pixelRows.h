@@ -205,14 +205,15 @@ struct Xmm {
     }
 };
 
-// The fingerprint's lanes in registers while stripes go in (see
-// FingerprintLanes): one chain a vector of the stripe, side by side, so that
-// none waits on the multiply of another. With SSE2 a stripe is twelve
-// vectors, more than 32-bit code has registers for, so most chains live on
-// the stack; the AVX2 kernels hold it in six.
-template <class V>
+// The fingerprint's lanes in registers while stripes of stripeBytes go in
+// (see FingerprintLanes): one chain a vector of the stripe, side by side, so
+// that none waits on the multiply of another. With SSE2 a narrow stripe is
+// eight vectors, more than 32-bit code has registers for beside the step, so
+// some chains live on the stack; AVX2 holds it in four, AVX-512 a wide one.
+template <class V, size_t stripeBytes>
 struct Absorber {
-    static constexpr int chains = int(fingerprintStripeBytes) / V::bytes;
+    static_assert(stripeBytes % V::bytes == 0, "a stripe is whole vectors");
+    static constexpr int chains = int(stripeBytes / V::bytes);
     typename V::Vector chain[chains];
     const uint8_t* next;  // the first byte not absorbed yet
 
@@ -223,7 +224,7 @@ struct Absorber {
 
     // Every whole stripe that ends at or before end.
     void upTo(const uint8_t* end) {
-        for (; end - next >= ptrdiff_t(fingerprintStripeBytes); next += fingerprintStripeBytes) {
+        for (; end - next >= ptrdiff_t(stripeBytes); next += stripeBytes) {
             eachIndex<chains>(
                 [&](auto k) { chain[k.value] = V::step(chain[k.value], V::load(next + V::bytes * k.value)); });
         }
@@ -282,13 +283,13 @@ struct MirroredRow {
     static __m128i vector(const uint8_t* p) { return Reverse::sixteen(load<16>(p)); }
 };
 
-template <class Row>
+template <class Row, size_t stripeBytes>
 inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
     using V = typename Row::Vectors;
-    constexpr int chains = Absorber<V>::chains;
+    constexpr int chains = Absorber<V, stripeBytes>::chains;
     const size_t width = size_t(to.width);
     const size_t total = width * size_t(to.height);
-    Absorber<V> absorber(lanes, to.pixels);
+    Absorber<V, stripeBytes> absorber(lanes, to.pixels);
     // Where the next vector of the block comes from: the row of the block,
     // its column, and the source row (the rectangle's first until it starts).
     const uint8_t* source = from.first;
@@ -301,8 +302,8 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
         ++row;
     };
     size_t at = 0;
-    for (; total - at >= fingerprintStripeBytes; at += fingerprintStripeBytes) {
-        if (column + fingerprintStripeBytes <= width) {
+    for (; total - at >= stripeBytes; at += stripeBytes) {
+        if (column + stripeBytes <= width) {
             // Within one row, the common case for rows of a stripe or more.
             if (inside()) {
                 const uint8_t* p = Row::first(source, width) + Row::step * ptrdiff_t(column / V::bytes);
@@ -311,12 +312,12 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
             } else {
                 absorber.storeZerosAndAbsorb(to.pixels + at);
             }
-            column += fingerprintStripeBytes;
+            column += stripeBytes;
             if (column == width) nextRow();
             continue;
         }
-        const size_t rowsPerStripe = fingerprintStripeBytes / width;
-        if (column == 0 && rowsPerStripe * width == fingerprintStripeBytes) {
+        const size_t rowsPerStripe = stripeBytes / width;
+        if (column == 0 && rowsPerStripe * width == stripeBytes) {
             // Whole rows of a stripe's divisor wide, all in the rectangle or
             // all out of it: row by row.
             const int32_t rows = int32_t(rowsPerStripe);
@@ -369,17 +370,17 @@ inline void wholeRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, 
 // soon as it is final: after each row of the rectangle, and after the last
 // zeroed stretch; or, for a rectangle of whole rows a whole number of
 // vectors wide, as wholeRowsAbsorbing writes it.
-template <void (*row)(uint8_t*, const uint8_t*, size_t), class Row>
+template <void (*row)(uint8_t*, const uint8_t*, size_t), class Row, size_t stripeBytes>
 inline void zeroAroundRowsAbsorbing(PixelBlock to, SourceRows from, Rectangle where, FingerprintLanes& lanes) {
     using V = typename Row::Vectors;
     if (to.width <= 0 || to.height <= 0) return;
     if (where.left == 0 && where.right == to.width && to.width % V::bytes == 0) {
-        wholeRowsAbsorbing<Row>(to, from, where, lanes);
+        wholeRowsAbsorbing<Row, stripeBytes>(to, from, where, lanes);
         return;
     }
     const size_t stride = size_t(to.width);
     const size_t total = stride * size_t(to.height);
-    Absorber<V> absorber(lanes, to.pixels);
+    Absorber<V, stripeBytes> absorber(lanes, to.pixels);
     size_t done = 0;  // bytes before this are final
     if (where.left < where.right) {
         const size_t columns = size_t(where.right - where.left);

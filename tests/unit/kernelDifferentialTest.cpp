@@ -220,15 +220,16 @@ TEST(KernelDifferentialTest, absorbStripesMatchesThePlainLoop) {
     Pair block;
     ASSERT_TRUE(block.usable()) << "fenced pages could not be mapped";
     for (int round = 0; round < 2000; ++round) {
-        const size_t stripes = random() % (4096 / fingerprintStripeBytes + 1);  // within the fenced page
-        const std::vector<uint8_t> bytes = randomBytes(random, stripes * fingerprintStripeBytes, random() % 5, 0);
+        const size_t stripes = random() % (4096 / wideStripeBytes + 1);  // within the fenced page
+        const std::vector<uint8_t> bytes = randomBytes(random, stripes * wideStripeBytes, random() % 5, 0);
         const bool upper = random() % 2 == 0;
         const FingerprintLanes start = randomLanes(random);
-        FingerprintLanes plain = start;
-        kernelsPlain.absorbStripes(plain, block.plain.place(bytes, upper), stripes);
         for (const PixelKernels* kernels : runnableKernels()) {
+            const size_t stripeBytes = kernels->fingerprintStripeBytes;
             SCOPED_TRACE(std::string(kernels->name) + ", round " + std::to_string(round) + ": " +
-                         std::to_string(stripes) + " stripes");
+                         std::to_string(stripes) + " stripes of " + std::to_string(stripeBytes));
+            FingerprintLanes plain = start;
+            absorbStripesPlainOf(stripeBytes, plain, block.plain.place(bytes, upper), stripes);
             FingerprintLanes fast = start;
             kernels->absorbStripes(fast, block.fast.place(bytes, upper), stripes);
             ASSERT_TRUE(sameLanes(fast, plain)) << "the lanes the plain loop leaves";
@@ -243,12 +244,16 @@ TEST(KernelDifferentialTest, absorbStripesMatchesThePlainLoop) {
 // the registers it stores), their top and bottom anywhere, across stripes.
 TEST(KernelDifferentialTest, theAbsorbingCopiesWriteAndAbsorbAsThePlainVersionsDo) {
     using Absorbing = void (*)(PixelBlock, SourceRows, Rectangle, FingerprintLanes&);
+    using PlainOf = void (*)(size_t, PixelBlock, SourceRows, Rectangle, FingerprintLanes&);
     struct Kind {
         const char* name;
         Absorbing PixelKernels::*kernel;
+        PlainOf plain;  // for the table's stripes
     };
-    const Kind kinds[] = {{"zeroAroundCopyAbsorbing", &PixelKernels::zeroAroundCopyAbsorbing},
-                          {"zeroAroundMirroredCopyAbsorbing", &PixelKernels::zeroAroundMirroredCopyAbsorbing}};
+    const Kind kinds[] = {
+        {"zeroAroundCopyAbsorbing", &PixelKernels::zeroAroundCopyAbsorbing, zeroAroundCopyAbsorbingPlainOf},
+        {"zeroAroundMirroredCopyAbsorbing", &PixelKernels::zeroAroundMirroredCopyAbsorbing,
+         zeroAroundMirroredCopyAbsorbingPlainOf}};
     std::mt19937 random(5014);
     Pair destination, source;
     ASSERT_TRUE(destination.usable() && source.usable()) << "fenced pages could not be mapped";
@@ -272,16 +277,17 @@ TEST(KernelDifferentialTest, theAbsorbingCopiesWriteAndAbsorbAsThePlainVersionsD
                 c.pixels = randomBytes(random, fromSize, random() % 5, 0);
             }
             const FingerprintLanes start = randomLanes(random);
-            uint8_t* plainTo = destination.plain.place(c.before, c.upper);
-            const uint8_t* plainFrom = source.plain.place(c.pixels, !c.upper);
-            FingerprintLanes plain = start;
-            (kernelsPlain.*kind.kernel)({plainTo, c.width, c.height}, {plainFrom, c.fromStride}, c.where, plain);
-            FingerprintLanes afterwards = start;
-            absorbStripesPlain(afterwards, plainTo, c.size() / fingerprintStripeBytes);
-            ASSERT_TRUE(sameLanes(plain, afterwards)) << "the plain version absorbs what it wrote";
             for (const PixelKernels* kernels : runnableKernels()) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + kernels->name + ", round " + std::to_string(round) +
                              ": " + c.context());
+                const size_t stripeBytes = kernels->fingerprintStripeBytes;
+                uint8_t* plainTo = destination.plain.place(c.before, c.upper);
+                const uint8_t* plainFrom = source.plain.place(c.pixels, !c.upper);
+                FingerprintLanes plain = start;
+                kind.plain(stripeBytes, {plainTo, c.width, c.height}, {plainFrom, c.fromStride}, c.where, plain);
+                FingerprintLanes afterwards = start;
+                absorbStripesPlainOf(stripeBytes, afterwards, plainTo, c.size() / stripeBytes);
+                ASSERT_TRUE(sameLanes(plain, afterwards)) << "the plain version absorbs what it wrote";
                 uint8_t* fastTo = destination.fast.place(c.before, c.upper);
                 const uint8_t* fastFrom = source.fast.place(c.pixels, !c.upper);
                 FingerprintLanes fast = start;

@@ -100,8 +100,8 @@ TEST_F(PictureEvidenceTest, aStaleRecordIsForgottenForGoodAndWritesRetakeOnlyCur
 }
 
 TEST_F(PictureEvidenceTest, theFingerprintTakesEveryPixelItsPlaceAndTheSize) {
-    // Sizes around the vectors and the 256-byte stripes (two rows), with
-    // each pixel changed in turn.
+    // Sizes around the vectors and the stripes of 128 and 256 bytes (one
+    // and two rows), with each pixel changed in turn.
     for (const int32_t width : {1, 15, 16, 17, 33, 63, 64, 65, 127, 128, 129}) {
         SCOPED_TRACE(width);
         Image* image = standIn::newHostImage(width, 2);
@@ -132,9 +132,8 @@ uint64_t printOf(Image* image, const std::vector<uint8_t>& pixels) {
 }
 
 TEST_F(PictureEvidenceTest, aChangedWordAnywhereChangesTheFingerprint) {
-    // Byte counts across the 256-byte stripes and the zero-padded rest,
-    // words split between rows and cut short at the end included.
-    static_assert(fingerprintStripeBytes == 256, "the sizes below go across the stripes");
+    // Byte counts across the stripes of 128 and 256 bytes and the zero-padded
+    // rest, words split between rows and cut short at the end included.
     const struct {
         int32_t width, height;
     } sizes[] = {{1, 1},   {3, 1},  {5, 1},   {127, 1}, {128, 1}, {129, 1}, {255, 1},

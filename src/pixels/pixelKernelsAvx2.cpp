@@ -27,12 +27,6 @@ struct Ymm {
     }
 };
 
-struct ReverseSsse3 {
-    static __m128i sixteen(__m128i v) {
-        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-    }
-};
-
 // 32 bytes reversed: each half's bytes, then the halves.
 struct MirroredRowAvx2 {
     using Vectors = Ymm;

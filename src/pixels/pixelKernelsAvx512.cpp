@@ -34,12 +34,6 @@ struct Zmm {
     }
 };
 
-struct ReverseSsse3 {
-    static __m128i sixteen(__m128i v) {
-        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-    }
-};
-
 // 64 bytes reversed: each quarter's bytes, then the quarters.
 struct MirroredRowAvx512 {
     using Vectors = Zmm;

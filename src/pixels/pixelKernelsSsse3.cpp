@@ -7,16 +7,6 @@
 #include "pixels/pixelKernels.h"
 #include "pixels/pixelRows.h"
 
-namespace {
-
-struct ReverseSsse3 {
-    static __m128i sixteen(__m128i v) {
-        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-    }
-};
-
-}  // namespace
-
 void zeroAroundMirroredCopySsse3(PixelBlock to, SourceRows from, Rectangle where) {
     zeroAroundRows<mirrorRow<ReverseSsse3>>(to, from, where);
 }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <emmintrin.h>
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +44,15 @@ inline void store(uint8_t* p, __m128i v) {
         std::memcpy(p, &word, 4);
     }
 }
+
+#ifdef __SSSE3__
+// 16 bytes reversed in one instruction, for the files built for SSSE3 and up.
+struct ReverseSsse3 {
+    static __m128i sixteen(__m128i v) {
+        return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    }
+};
+#endif
 
 // The low 8 bytes reversed; the same cost on both instruction sets, since a
 // row has at most one such block.

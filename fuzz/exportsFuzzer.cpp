@@ -1448,7 +1448,14 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     scene.staleSheets.erase(number);
     checkModels();
     // The slot goes with whatever images it holds, plugin copies left by an
-    // earlier unload included.
+    // earlier unload included. A sheet made of it that the erase left (its
+    // record's own number was another) is made of nothing the host holds:
+    // the next picture may get the record's address, and must not pass for
+    // the one the sheet was made of.
+    const Picture* removed = found ? standIn::picture(number) : nullptr;
+    for (auto sheet = scene.sheetPictures.begin(); sheet != scene.sheetPictures.end();) {
+        sheet = removed != nullptr && sheet->second == removed ? scene.sheetPictures.erase(sheet) : std::next(sheet);
+    }
     standIn::removePicture(number);
     scene.pictureKeys.erase(number);
     checkHostSawNothing();

@@ -1452,9 +1452,11 @@ void hostErasesPicture(FuzzedDataProvider& data) {
     // record's own number was another) is made of nothing the host holds:
     // the next picture may get the record's address, and must not pass for
     // the one the sheet was made of.
-    const Picture* removed = found ? standIn::picture(number) : nullptr;
-    for (auto sheet = scene.sheetPictures.begin(); sheet != scene.sheetPictures.end();) {
-        sheet = removed != nullptr && sheet->second == removed ? scene.sheetPictures.erase(sheet) : std::next(sheet);
+    if (found) {
+        const Picture* removed = standIn::picture(number);
+        for (auto sheet = scene.sheetPictures.begin(); sheet != scene.sheetPictures.end();) {
+            sheet = sheet->second == removed ? scene.sheetPictures.erase(sheet) : std::next(sheet);
+        }
     }
     standIn::removePicture(number);
     scene.pictureKeys.erase(number);

@@ -38,9 +38,10 @@ bool processorHasAvx2() {
 }
 
 bool processorHasAvx512() {
-    // Bits 5 to 7 besides: the mask registers and both halves of the ZMM state.
-    const unsigned wanted = bit_AVX512F | bit_AVX512BW;
-    return processorHasAvx2() && (savedRegisterState() & 0xE6) == 0xE6 && (leaf7Ebx() & wanted) == wanted;
+    // Bits 5 to 7 besides the XMM and YMM ones: the mask registers and both
+    // halves of the ZMM state. AVX2 too, since the table is AVX2's otherwise.
+    const unsigned wanted = bit_AVX2 | bit_AVX512F | bit_AVX512BW;
+    return (savedRegisterState() & 0xE6) == 0xE6 && (leaf7Ebx() & wanted) == wanted;
 }
 
 RunnableKernels runnableKernels() {
